@@ -1,0 +1,12 @@
+#include "exceptions.h"
+
+namespace tavik {
+
+std::string ErrorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + '.';
+    return message;
+}
+
+}  // namespace tavik

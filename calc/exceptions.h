@@ -1,0 +1,66 @@
+// Failure kinds of the calculation and of the class-library stand-in.
+//
+// Every failure that ends an event handler is one of these, carrying the
+// message text that the error box shows (with a full stop added, see
+// ErrorBoxText).  The hierarchy mirrors what callers catch:
+//   Exception
+//   ├─ EConvertError            a text that is not a number
+//   └─ EExternal
+//      └─ EMathError
+//         ├─ EZeroDivide        non-zero divided by zero
+//         ├─ EInvalidOp         0/0, comparison with a NaN, bad truncation
+//         └─ EOverflow          result beyond the double (or extended) range
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace tavik {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EExternal : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EMathError : public EExternal {
+public:
+    using EExternal::EExternal;
+};
+
+class EZeroDivide : public EMathError {
+public:
+    EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+
+class EInvalidOp : public EMathError {
+public:
+    EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+
+class EOverflow : public EMathError {
+public:
+    EOverflow() : EMathError("Floating point overflow") {}
+};
+
+// The text an error box shows for a message: the message itself, with "."
+// added when it is not empty and its last character's code is above that
+// of "." (so "...value" gains a full stop, "...)." and "...." do not).
+// Characters are compared as unsigned bytes.
+std::string ErrorBoxText(const std::string& message);
+
+}  // namespace tavik

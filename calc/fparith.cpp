@@ -1,0 +1,106 @@
+#include "fparith.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "exceptions.h"
+
+namespace tavik {
+
+const ext kInv60 = 1.0L / 60.0L;
+const ext kInv24 = 1.0L / 24.0L;
+const ext kInv100 = 1.0L / 100.0L;
+const ext kInv36525 = 1.0L / 36525.0L;
+const ext kInv15 = 1.0L / 15.0L;
+const ext kInvDegPerRad = 1.0L / static_cast<ext>(kDegPerRad);
+
+void FpClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+
+__attribute__((noinline)) void FpCheck()
+{
+    const int raised = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+    if (raised == 0)
+        return;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (raised & FE_OVERFLOW)
+        throw EOverflow();
+    if (raised & FE_DIVBYZERO)
+        throw EZeroDivide();
+    throw EInvalidOp();
+}
+
+namespace {
+
+constexpr ext kTwoPow53 = 9007199254740992.0L;
+
+bool LostAngle(double radians) noexcept
+{
+    return !std::isfinite(radians) || std::fabs(radians) >= kTwoPow53;
+}
+
+void CheckOrdered(ext a, ext b)
+{
+    if (std::isnan(a) || std::isnan(b)) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        throw EInvalidOp();
+    }
+}
+
+}  // namespace
+
+ext Sin(double radians) noexcept
+{
+    if (LostAngle(radians))
+        return std::numeric_limits<ext>::quiet_NaN();
+    return sinl(static_cast<ext>(radians));
+}
+
+ext Cos(double radians) noexcept
+{
+    if (LostAngle(radians))
+        return std::numeric_limits<ext>::quiet_NaN();
+    return cosl(static_cast<ext>(radians));
+}
+
+ext ArcTan(double x) noexcept
+{
+    if (std::isnan(x))
+        return static_cast<ext>(x);
+    return atanl(static_cast<ext>(x));
+}
+
+ext OverRootOfOneMinusSquare(double x) noexcept
+{
+    if (std::isnan(x))
+        return static_cast<ext>(x);
+    const double radicand = Store(-static_cast<ext>(x) * x + 1.0L);
+    if (!(radicand > 0.0))
+        return std::copysign(std::numeric_limits<ext>::infinity(), static_cast<ext>(x));
+    return static_cast<ext>(x) / sqrtl(static_cast<ext>(radicand));
+}
+
+bool Less(ext a, ext b)
+{
+    CheckOrdered(a, b);
+    return a < b;
+}
+
+bool Greater(ext a, ext b)
+{
+    CheckOrdered(a, b);
+    return a > b;
+}
+
+bool LessOrEqual(ext a, ext b)
+{
+    CheckOrdered(a, b);
+    return a <= b;
+}
+
+bool Equal(ext a, ext b)
+{
+    CheckOrdered(a, b);
+    return a == b;
+}
+
+}  // namespace tavik

@@ -1,0 +1,230 @@
+#include "numtext.h"
+
+#include <array>
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+
+#include "exceptions.h"
+
+namespace tavik {
+
+char DecimalSeparator = '.';
+
+void SetDecimalSeparator(std::string_view localeSymbol) noexcept
+{
+    DecimalSeparator = localeSymbol.size() == 1 ? localeSymbol.front() : '.';
+}
+
+namespace {
+
+// Powers of ten as extended constants, each the correctly rounded value.
+constexpr std::array<ext, 32> kPow10Units = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
+    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
+    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
+constexpr std::array<ext, 16> kPow10Thirtytwos = {
+    1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
+    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L};
+constexpr std::array<ext, 10> kPow10FiveTwelves = {
+    1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
+    1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
+
+[[noreturn]] void RejectText(std::string_view text)
+{
+    std::string message;
+    message.reserve(text.size() + 40);
+    message += '\'';
+    message += text;
+    message += "' is not a valid floating point value";
+    throw EConvertError(std::move(message));
+}
+
+bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// One scaling step: value times or divided by factor, skipped for 1.
+void ScaleStep(ext& value, ext factor, bool up) noexcept
+{
+    if (factor == 1.0L)
+        return;
+    value = up ? value * factor : value / factor;
+}
+
+}  // namespace
+
+ext StrToFloat(std::string_view text)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+
+    // The mantissa's digits, without leading zeros (they add nothing to
+    // the accumulated integer), and the count of digits after the separator.
+    const std::size_t mantissaStart = i;
+    std::size_t firstDigit = std::string_view::npos;
+    std::size_t digitsEnd = i;
+    std::int64_t fractionDigits = 0;
+    bool separatorSeen = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            if (firstDigit == std::string_view::npos && c != '0')
+                firstDigit = i;
+            if (separatorSeen)
+                ++fractionDigits;
+            digitsEnd = i + 1;
+        } else if (c == DecimalSeparator && !separatorSeen) {
+            separatorSeen = true;
+        } else {
+            break;
+        }
+    }
+    if (i == mantissaStart)
+        RejectText(text);
+
+    std::int64_t exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exponentNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            exponentNegative = text[i] == '-';
+            ++i;
+        }
+        while (i < n && IsDigit(text[i]) && exponent < 500) {
+            exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (exponentNegative)
+            exponent = -exponent;
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        RejectText(text);
+
+    // The value: every step rounds to nearest in extended, faults masked;
+    // an overflow or invalid step rejects the text, underflow is accepted.
+    std::fenv_t callerEnv;
+    std::feholdexcept(&callerEnv);
+
+    ext value = 0.0L;
+    if (firstDigit != std::string_view::npos) {
+        for (std::size_t k = firstDigit; k < digitsEnd; ++k) {
+            const char c = text[k];
+            if (IsDigit(c))
+                value = value * 10.0L + static_cast<ext>(c - '0');
+        }
+    }
+    const std::int64_t scale = exponent - fractionDigits;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(scale < 0 ? -scale : scale);
+    const bool up = scale > 0;
+    ScaleStep(value, kPow10Units[magnitude % 32], up);
+    ScaleStep(value, kPow10Thirtytwos[(magnitude / 32) % 16], up);
+    const std::uint64_t fiveTwelves = magnitude / 512;
+    if (fiveTwelves < kPow10FiveTwelves.size())
+        ScaleStep(value, kPow10FiveTwelves[fiveTwelves], up);
+    else
+        ScaleStep(value, std::numeric_limits<ext>::infinity(), up);
+    if (negative)
+        value = -value;
+    FpBarrier(value);
+
+    const bool failed = std::fetestexcept(FE_INVALID | FE_OVERFLOW) != 0;
+    std::fesetenv(&callerEnv);
+    if (failed)
+        RejectText(text);
+    return value;
+}
+
+std::string FloatToStr(ext value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return "INF";
+    if (value == 0.0L || std::fpclassify(value) == FP_SUBNORMAL)
+        return "0";
+
+    // 18 significant digits, correctly rounded (ties to even): d.ddd...e±x.
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17);
+    (void)ec;  // 64 bytes always hold 18 digits and an exponent
+    char digits[18];
+    int count = 0;
+    const char* p = buffer;
+    for (; p < end && *p != 'e'; ++p)
+        if (IsDigit(*p))
+            digits[count++] = *p;
+    int exponent10 = 0;  // value = d.ddd... * 10^exponent10
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent10);
+
+    // Then 15 digits, half up on the 16th, with the carry running left.
+    int decimalExponent = exponent10 + 1;  // value = 0.D * 10^decimalExponent
+    count = 15;
+    if (digits[15] >= '5') {
+        int k = 14;
+        while (k >= 0 && digits[k] == '9') {
+            digits[k] = '0';
+            --k;
+        }
+        if (k < 0) {
+            digits[0] = '1';
+            count = 1;
+            ++decimalExponent;
+        } else {
+            ++digits[k];
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+
+    std::string out;
+    out.reserve(24);
+    if (value < 0.0L)
+        out += '-';
+    if (decimalExponent > 15 || decimalExponent < -3) {
+        out += digits[0];
+        if (count > 1) {
+            out += DecimalSeparator;
+            out.append(digits + 1, static_cast<std::size_t>(count - 1));
+        }
+        out += 'E';
+        char exponentText[8];
+        const auto r = std::to_chars(exponentText, exponentText + sizeof exponentText, decimalExponent - 1);
+        out.append(exponentText, r.ptr);
+    } else if (decimalExponent > 0) {
+        const int whole = decimalExponent;
+        for (int k = 0; k < whole; ++k)
+            out += k < count ? digits[k] : '0';
+        if (count > whole) {
+            out += DecimalSeparator;
+            out.append(digits + whole, static_cast<std::size_t>(count - whole));
+        }
+    } else {
+        out += '0';
+        out += DecimalSeparator;
+        out.append(static_cast<std::size_t>(-decimalExponent), '0');
+        out.append(digits, static_cast<std::size_t>(count));
+    }
+    return out;
+}
+
+std::int32_t TruncToInt(ext value)
+{
+    constexpr ext kTwoPow63 = 9223372036854775808.0L;
+    if (!(std::fabs(value) < kTwoPow63)) {  // NaN, infinity, or too large
+        std::feclearexcept(FE_ALL_EXCEPT);
+        throw EInvalidOp();
+    }
+    const auto whole = static_cast<std::int64_t>(value);  // toward zero
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
+}
+
+}  // namespace tavik

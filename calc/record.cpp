@@ -1,0 +1,238 @@
+// The three stages of the calculation.  Each numbered step is one
+// expression in extended precision ending in a store to a double of the
+// record, followed by a fault test (FpCheck), so a division by zero, an
+// invalid operation or an overflow ends the calculation at that step.
+#include "record.h"
+
+#include <cmath>
+
+#include "fparith.h"
+#include "numtext.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr ext kHoursPerDay = 24.0L;
+
+// Brings a value of hours into the day by whole steps of 24, as if adding
+// 24 while it is below 0 and then subtracting 24 while it is above 24, each
+// step stored to double.  Wherever each step is exact (every double below
+// 2^56 hours) the exact remainder gives that same result; it also finishes
+// at once for values where stepping would take billions of steps or no
+// longer change the double at all.  An exact 0 stays 0 and an exact 24
+// stays 24; the result lies in [0, 24].
+double RaiseThenLower(double hours)
+{
+    if (Less(hours, 0.0L)) {
+        const double rest = std::fmod(hours, 24.0);  // exact, in (-24, 0]
+        hours = rest == 0.0 ? 0.0 : Store(rest + kHoursPerDay);
+    }
+    if (Greater(hours, kHoursPerDay)) {
+        const double rest = std::fmod(hours, 24.0);  // exact, in [0, 24)
+        hours = rest == 0.0 ? 24.0 : rest;
+    }
+    return hours;
+}
+
+// The same with the two loops the other way round: first down while above
+// 24, then up while below 0.
+double LowerThenRaise(double hours)
+{
+    if (Greater(hours, kHoursPerDay)) {
+        const double rest = std::fmod(hours, 24.0);
+        hours = rest == 0.0 ? 24.0 : rest;
+    }
+    if (Less(hours, 0.0L)) {
+        const double rest = std::fmod(hours, 24.0);
+        hours = rest == 0.0 ? 0.0 : Store(rest + kHoursPerDay);
+    }
+    return hours;
+}
+
+ext X(double value) { return static_cast<ext>(value); }
+
+}  // namespace
+
+__attribute__((noinline)) void WorkingRecord::computeJulianDay()
+{
+    // Time of day: the local clock gives the day fraction, the zone only
+    // the universal time.
+    minuteHours = Store(X(clockMinutes) * kInv60);
+    FpCheck();
+    dayFraction = Store((X(clockHours) + minuteHours) * kInv24);
+    FpCheck();
+    utRaw = Store((X(clockHours) + minuteHours) - X(zoneHours));
+    FpCheck();
+
+    // One step of 24 at most; the date is not moved.  An exact 0 becomes
+    // 24, and an exact 24 stays 24 (stepping it up by 24 would give 48).
+    if (Greater(utRaw, 0.0L) && Less(utRaw, kHoursPerDay))
+        utHours = utRaw;
+    else if (Greater(utRaw, kHoursPerDay))
+        utHours = Store(X(utRaw) - kHoursPerDay);
+    else if (Equal(utRaw, kHoursPerDay))
+        utHours = utRaw;
+    else
+        utHours = Store(X(utRaw) + kHoursPerDay);
+    FpCheck();
+
+    // January and February count as months 13 and 14 of the year before;
+    // only a whole 1 or 2 does.
+    if (Equal(monthValue, 1.0L) || Equal(monthValue, 2.0L)) {
+        yearValue = Store(X(yearValue) - 1.0L);
+        FpCheck();
+        monthValue = Store(X(monthValue) + 12.0L);
+        FpCheck();
+    }
+
+    // Julian day.  The Gregorian correction uses the untruncated century
+    // (year 150 gives 0, not 1) and applies to every date.
+    centuryValue = Store(X(yearValue) * kInv100);
+    FpCheck();
+    centuryInt = TruncToInt(centuryValue);
+    leapInt = centuryInt / 4;  // toward zero: -5 / 4 is -1
+    gregorianValue = Store((2.0L - centuryValue) + static_cast<ext>(leapInt));
+    FpCheck();
+    gregorianInt = TruncToInt(gregorianValue);
+    yearDays = Store(X(yearValue) * 365.25L);
+    FpCheck();
+    yearDaysInt = TruncToInt(yearDays);
+    monthDays = Store((X(monthValue) + 1.0L) * X(30.6001));
+    FpCheck();
+    monthDaysInt = TruncToInt(monthDays);
+    julianDay = Store((((static_cast<ext>(gregorianInt) + static_cast<ext>(yearDaysInt)) +
+                        static_cast<ext>(monthDaysInt)) +
+                       (X(dayValue) + dayFraction)) +
+                      1720994.5L);
+    FpCheck();
+    daysSinceEpoch = Store(X(julianDay) - 2447891.5L);
+    FpCheck();
+}
+
+__attribute__((noinline)) void WorkingRecord::computeSiderealTime()
+{
+    // The polynomial is evaluated at the Julian day of the local clock time;
+    // the universal time in sidereal hours is added on top.
+    daysFrom2000 = Store(X(julianDay) - 2451545.0L);
+    FpCheck();
+    centuries = Store(X(daysFrom2000) * kInv36525);
+    FpCheck();
+    siderealAtZero =
+        Store((X(2400.051336) * centuries + X(6.697374558)) + (X(centuries) * centuries) * X(0.000025862));
+    FpCheck();
+    siderealAtZero = RaiseThenLower(siderealAtZero);
+    FpCheck();
+    utSidereal = Store(X(utHours) * X(1.002737909));
+    FpCheck();
+    greenwichSidereal = Store(X(siderealAtZero) + utSidereal);
+    FpCheck();
+    greenwichSidereal = LowerThenRaise(greenwichSidereal);
+    FpCheck();
+    longitudeHours = Store(X(longitudeDeg) * kInv15);
+    FpCheck();
+
+    if (zoneHours == 0 && Equal(longitudeDeg, 0.0L)) {
+        localSidereal = greenwichSidereal;
+        return;
+    }
+    // The longitude is entered as a size; the zone's sign says which way it
+    // lies: west of Greenwich for a negative zone, east for a positive one.
+    if (zoneHours < 0)
+        directionCode = Store(X(directionCode) + 1.0L);
+    if (zoneHours > 0)
+        directionCode = Store(X(directionCode) + 2.0L);
+    if (Equal(directionCode, 1.0L))
+        localSidereal = Store(X(greenwichSidereal) - longitudeHours);
+    else
+        // Zone 2 (east), and zone 0, which gives no direction: the
+        // longitude is then read with its own sign, east positive.
+        localSidereal = Store(X(greenwichSidereal) + longitudeHours);
+    FpCheck();
+
+    // One step back into the day each way; an exact 24 stays 24.
+    if (Greater(localSidereal, kHoursPerDay))
+        localSidereal = Store(X(localSidereal) - kHoursPerDay);
+    if (Less(localSidereal, 0.0L))
+        localSidereal = Store(X(localSidereal) + kHoursPerDay);
+    FpCheck();
+}
+
+__attribute__((noinline)) void WorkingRecord::computeHorizonCoordinates()
+{
+    // Right ascension (hours) and declination (degrees) as single numbers;
+    // the three parts are added as signed numbers.
+    raDecimal = Store(X(raSeconds) * kInv60);
+    FpCheck();
+    raDecimal = Store(X(raDecimal) + raMinutes);
+    FpCheck();
+    raDecimal = Store(X(raDecimal) * kInv60);
+    FpCheck();
+    raDecimal = Store(X(raDecimal) + raHours);
+    FpCheck();
+    decDecimal = Store(X(decSeconds) * kInv60);
+    FpCheck();
+    decDecimal = Store(X(decDecimal) + decMinutes);
+    FpCheck();
+    decDecimal = Store(X(decDecimal) * kInv60);
+    FpCheck();
+    decDecimal = Store(X(decDecimal) + decDegrees);
+    FpCheck();
+
+    // Hour angle in degrees, used as it comes out (not brought into a range).
+    hourAngle = Store(X(localSidereal) - raDecimal);
+    FpCheck();
+    hourAngle = Store(X(hourAngle) * 15.0L);
+    FpCheck();
+
+    // Altitude: the arc sine of its sine, as atan(x / sqrt(1 - x^2)).
+    temp.s1 = Store(Sin(Rad(decDecimal)));
+    FpCheck();
+    temp.p1 = Store(Sin(Rad(latitudeDeg)) * temp.s1);
+    FpCheck();
+    temp.c1 = Store(Cos(Rad(decDecimal)));
+    FpCheck();
+    temp.p2 = Store(Cos(Rad(latitudeDeg)) * temp.c1);
+    FpCheck();
+    sinAltitude = Store(Cos(Rad(hourAngle)) * temp.p2 + temp.p1);
+    FpCheck();
+    altitudeDeg = Store(OverRootOfOneMinusSquare(sinAltitude));
+    FpCheck();
+    altitudeDeg = Store(ArcTan(altitudeDeg));
+    FpCheck();
+    altitudeDeg = Store(X(altitudeDeg) * X(kDegPerRad));
+    FpCheck();
+
+    // Azimuth from north through east: the arc cosine of its cosine, as
+    // 1.5708 - atan(y / sqrt(1 - y^2)); 1.5708 stands for a right angle, so
+    // an object due south shows about 180.00021.
+    temp.s2 = Store(Sin(Rad(latitudeDeg)));
+    FpCheck();
+    azimuthDeg = Store(Sin(Rad(altitudeDeg)) * temp.s2);
+    FpCheck();
+    azimuthDeg = Store(Sin(Rad(decDecimal)) - azimuthDeg);
+    FpCheck();
+    temp.c2 = Store(Cos(Rad(latitudeDeg)));
+    FpCheck();
+    azimuthDivisor = Store(Cos(Rad(altitudeDeg)) * temp.c2);
+    FpCheck();
+    azimuthDeg = Store(X(azimuthDeg) / azimuthDivisor);
+    FpCheck();
+    azimuthDeg = Store(OverRootOfOneMinusSquare(azimuthDeg));
+    FpCheck();
+    azimuthDeg = Store(-ArcTan(azimuthDeg) + X(1.5708));
+    FpCheck();
+    azimuthDeg = Store(X(azimuthDeg) * X(kDegPerRad));
+    FpCheck();
+
+    // West of the meridian (positive sine of the hour angle): 180 to 360.
+    // A NaN hour angle makes this comparison an invalid operation.
+    sinHourAngle = Store(Sin(Rad(hourAngle)));
+    FpCheck();
+    if (Greater(sinHourAngle, 0.0L)) {
+        azimuthDeg = Store(360.0L - azimuthDeg);
+        FpCheck();
+    }
+}
+
+}  // namespace tavik

@@ -1,0 +1,314 @@
+// The calculation from fourteen texts to five: worked values of every stage,
+// the failure road, and the mended singular cases.
+#include <gtest/gtest.h>
+
+#include "calc_fixture.h"
+#include "numtext.h"
+
+using namespace tavik;
+using tavik::testing::RecordingIO;
+using tavik::testing::RunCalculation;
+using tavik::testing::WorkedExample;
+
+namespace {
+
+struct Calc {
+    RecordingIO io;
+    WorkingRecord record;
+    std::string error;
+
+    explicit Calc(std::array<std::string, kInputCount> inputs)
+    {
+        io.inputs = std::move(inputs);
+        error = RunCalculation(io, record);
+    }
+};
+
+std::array<std::string, kInputCount> With(std::initializer_list<std::pair<int, const char*>> changes)
+{
+    auto inputs = WorkedExample();
+    for (const auto& [field, text] : changes)
+        inputs[static_cast<std::size_t>(field - 1)] = text;  // Edit numbers
+    return inputs;
+}
+
+}  // namespace
+
+TEST(Calculation, WorkedExampleGivesTheFiveTexts)
+{
+    Calc c(WorkedExample());
+    ASSERT_EQ(c.error, "");
+    EXPECT_EQ(c.io.results[0], "2452611.39583333");
+    EXPECT_EQ(c.io.results[1], "4719.89583333349");
+    EXPECT_EQ(c.io.results[2], "2.2769022956494");
+    EXPECT_EQ(c.io.results[3], "25.671121536764");
+    EXPECT_EQ(c.io.results[4], "122.642358270162");
+    EXPECT_TRUE(c.io.boxes.empty());
+}
+
+TEST(Calculation, WorkedExampleIntermediateValues)
+{
+    const WorkingRecord r = Calc(WorkedExample()).record;
+    EXPECT_EQ(r.minuteHours, 0.5);
+    EXPECT_EQ(r.dayFraction, 0.8958333333333334);
+    EXPECT_EQ(r.utRaw, 26.5);
+    EXPECT_EQ(r.utHours, 2.5);
+    EXPECT_EQ(r.centuryValue, 20.02);
+    EXPECT_EQ(r.centuryInt, 20);
+    EXPECT_EQ(r.leapInt, 5);
+    EXPECT_EQ(r.gregorianValue, -13.02);
+    EXPECT_EQ(r.gregorianInt, -13);
+    EXPECT_EQ(r.yearDays, 731230.5);
+    EXPECT_EQ(r.yearDaysInt, 731230);
+    EXPECT_EQ(r.monthDays, 397.8013);
+    EXPECT_EQ(r.monthDaysInt, 397);
+    EXPECT_EQ(r.julianDay, 2452611.3958333335);
+    EXPECT_EQ(r.daysSinceEpoch, 4719.895833333489);
+    EXPECT_EQ(r.daysFrom2000, 1066.3958333334886);
+    EXPECT_EQ(r.centuries, 0.029196326716864847);
+    EXPECT_EQ(r.siderealAtZero, 4.770057523149404);
+    EXPECT_EQ(r.utSidereal, 2.5068447725);
+    EXPECT_EQ(r.greenwichSidereal, 7.276902295649404);
+    EXPECT_EQ(r.longitudeHours, 5);
+    EXPECT_EQ(r.directionCode, 1);
+    EXPECT_EQ(r.localSidereal, 2.2769022956494043);
+    EXPECT_EQ(r.raDecimal, 5.5881388888888885);
+    EXPECT_EQ(r.decDecimal, -5.391111111111111);
+    EXPECT_EQ(r.hourAngle, -49.66854889859226);
+    EXPECT_EQ(r.sinAltitude, 0.4332048648603941);
+    EXPECT_EQ(r.altitudeDeg, 25.671121536763973);
+    EXPECT_EQ(r.azimuthDivisor, 0.6904323952273701);
+    EXPECT_EQ(r.sinHourAngle, -0.7623131755842367);
+    EXPECT_EQ(r.azimuthDeg, 122.64235827016226);
+}
+
+// Dates, clock times and zones of the time reduction and Julian day.
+struct JulianCase {
+    std::array<const char*, 6> dateTimeZone;  // year, month, day, h, min, zone
+    double utHours;
+    double julianDay;
+    const char* daysSinceEpochText;
+};
+
+TEST(Calculation, TimeReductionAndJulianDay)
+{
+    const JulianCase cases[] = {
+        {{"2002", "12", "2", "3", "0", "5"}, 22, 2452610.625, "4719.125"},      // utRaw -2
+        {{"2002", "12", "2", "5", "0", "5"}, 24, 2452610.7083333335, nullptr},  // utRaw 0 -> 24
+        {{"2002", "12", "2", "19", "0", "-5"}, 24, 2452611.2916666665, nullptr}, // exact 24 stays 24
+        {{"2003", "1", "15", "18", "0", "-5"}, 23, 2452655.25, "4763.75"},
+        {{"2003", "2", "15", "18", "0", "-5"}, 23, 2452686.25, nullptr},
+        {{"2003", "3", "15", "18", "0", "-5"}, 23, 2452714.25, nullptr},
+        {{"2000", "3", "1", "0", "0", "0"}, 24, 2451604.5, nullptr},
+        {{"150", "6", "1", "0", "0", "0"}, 24, 1775996.5, "-671895"},
+        {{"-100", "6", "1", "12", "0", "0"}, 12, 1684688, nullptr},
+        {{"2002", "12", "2.25", "0", "0", "0"}, 24, 2452610.75, nullptr},
+        {{"2002", "12", "2", "21", "30", "5.9"}, 16.5, 2452611.3958333335, nullptr},
+    };
+    for (const auto& jc : cases) {
+        auto inputs = WorkedExample();
+        for (std::size_t k = 0; k < 6; ++k)
+            inputs[k] = jc.dateTimeZone[k];
+        Calc c(inputs);
+        SCOPED_TRACE(std::string(jc.dateTimeZone[0]) + "-" + jc.dateTimeZone[1] + "-" + jc.dateTimeZone[2] + " " +
+                     jc.dateTimeZone[3] + ":" + jc.dateTimeZone[4] + " zone " + jc.dateTimeZone[5]);
+        ASSERT_EQ(c.error, "");
+        EXPECT_EQ(c.record.utHours, jc.utHours);
+        EXPECT_EQ(c.record.julianDay, jc.julianDay);
+        if (jc.daysSinceEpochText) {
+            EXPECT_EQ(c.io.results[1], jc.daysSinceEpochText);
+        }
+    }
+}
+
+TEST(Calculation, CalendarCorrectionDetails)
+{
+    const WorkingRecord jan = Calc(With({{1, "2003"}, {2, "1"}, {3, "15"}})).record;
+    EXPECT_EQ(jan.yearValue, 2002);
+    EXPECT_EQ(jan.monthValue, 13);
+    EXPECT_EQ(Calc(With({{2, "1.5"}})).record.monthValue, 1.5);
+    const WorkingRecord r150 = Calc(With({{1, "150"}, {2, "6"}, {3, "1"}})).record;
+    EXPECT_EQ(r150.gregorianInt, 0);
+    const WorkingRecord r100 = Calc(With({{1, "-100"}, {2, "6"}, {3, "1"}})).record;
+    EXPECT_EQ(r100.centuryInt, -1);
+    EXPECT_EQ(r100.leapInt, 0);
+    EXPECT_EQ(r100.gregorianInt, 3);
+    EXPECT_EQ(r100.yearDaysInt, -36525);
+    EXPECT_EQ(Calc(With({{6, "5.5"}})).record.zoneHours, 5);
+    EXPECT_EQ(Calc(With({{6, "-3.7"}})).record.zoneHours, -3);
+}
+
+TEST(Calculation, SiderealTime)
+{
+    // Before about September 1999 the polynomial is negative: five steps up.
+    const WorkingRecord r1995 =
+        Calc(With({{1, "1995"}, {2, "6"}, {3, "10"}, {4, "22"}, {5, "0"}})).record;
+    EXPECT_EQ(r1995.siderealAtZero, 17.252186264445257);
+    EXPECT_EQ(r1995.utHours, 3);
+    EXPECT_EQ(r1995.greenwichSidereal, 20.260399991445258);
+    EXPECT_EQ(r1995.localSidereal, 15.260399991445258);
+
+    Calc greenwich(With({{6, "0"}, {8, "0"}}));
+    EXPECT_EQ(greenwich.record.localSidereal, 2.3289225666494033);
+    EXPECT_EQ(greenwich.io.results[2], "2.3289225666494");
+
+    const WorkingRecord east = Calc(With({{6, "1"}, {8, "10"}})).record;
+    EXPECT_EQ(east.greenwichSidereal, 1.326184657649403);
+    EXPECT_EQ(east.longitudeHours, 0.6666666666666666);
+    EXPECT_EQ(east.directionCode, 2);
+    EXPECT_EQ(east.localSidereal, 1.9928513243160695);
+
+    // A negative longitude is used with its sign in the formula the zone picks.
+    const WorkingRecord minus75 = Calc(With({{8, "-75"}})).record;
+    EXPECT_EQ(minus75.localSidereal, 12.276902295649404);
+
+    // Zone -5 with the Greenwich time below the longitude: one step up.
+    const WorkingRecord wrapped = Calc(With({{8, "150"}})).record;
+    EXPECT_EQ(wrapped.localSidereal, 7.276902295649404 - 10 + 24);
+}
+
+// Zone 0 gives no direction, so the longitude is read east-positive.
+TEST(Calculation, ZoneZeroReadsLongitudeEastPositive)
+{
+    const WorkingRecord east = Calc(With({{6, "0"}, {8, "15"}})).record;
+    EXPECT_EQ(east.directionCode, 0);
+    EXPECT_EQ(east.localSidereal, 2.3289225666494033 + 1);
+    const WorkingRecord west = Calc(With({{6, "0"}, {8, "-75"}})).record;
+    EXPECT_EQ(west.localSidereal, 2.3289225666494033 - 5 + 24);
+}
+
+TEST(Calculation, HugeDatesReduceAtOnce)
+{
+    // Stepping by 24 would take billions of steps here, or never end.
+    for (const char* day : {"1e12", "-1e12", "1e15", "3e17", "1e300"}) {
+        Calc c(With({{3, day}}));
+        SCOPED_TRACE(day);
+        if (!c.error.empty())
+            continue;  // an overflow further on is a clean end too
+        EXPECT_GE(c.record.siderealAtZero, 0.0);
+        EXPECT_LE(c.record.siderealAtZero, 24.0);
+        EXPECT_GE(c.record.greenwichSidereal, 0.0);
+        EXPECT_LE(c.record.greenwichSidereal, 24.0);
+    }
+}
+
+TEST(Calculation, HorizonCoordinates)
+{
+    const WorkingRecord south = Calc(With({{12, "-20"}, {13, "30"}, {14, "0"}})).record;
+    EXPECT_EQ(south.decDecimal, -19.5);
+    EXPECT_EQ(south.altitudeDeg, 14.642413245654486);
+    EXPECT_EQ(south.azimuthDeg, 132.03747121304713);
+    const WorkingRecord south2 = Calc(With({{12, "-20"}, {13, "-30"}, {14, "0"}})).record;
+    EXPECT_EQ(south2.decDecimal, -20.5);
+    EXPECT_EQ(south2.altitudeDeg, 13.844288987218661);
+    EXPECT_EQ(south2.azimuthDeg, 132.65907862550756);
+
+    // West of the meridian the azimuth is flipped to 180..360.
+    const WorkingRecord west = Calc(With({{1, "1995"}, {2, "6"}, {3, "10"}, {4, "22"}, {5, "0"}, {9, "14"},
+                                          {10, "0"}, {11, "0"}, {12, "20"}, {13, "0"}, {14, "0"}}))
+                                   .record;
+    EXPECT_EQ(west.hourAngle, 18.90599987167887);
+    EXPECT_EQ(west.altitudeDeg, 64.27107036095087);
+    EXPECT_EQ(west.azimuthDeg, 224.53706567598798);
+
+    // Near the pole the azimuth comes from two tiny numbers but stays finite.
+    const WorkingRecord pole = Calc(With({{7, "90"}, {12, "20"}, {13, "0"}, {14, "0"}})).record;
+    EXPECT_EQ(pole.altitudeDeg, 19.99999999686642);
+
+    // Below the horizon: a negative altitude.
+    EXPECT_LT(Calc(With({{7, "-60"}, {12, "60"}})).record.altitudeDeg, 0.0);
+}
+
+// At the zenith and on the meridian the computed sine or cosine can come out
+// as exactly +-1 or just beyond: the angle is then a right angle, with no
+// division by zero and no square root of a negative number.
+TEST(Calculation, MeridianAndZenithGiveLimits)
+{
+    Calc meridian(With({{9, "2.2769022956494043"}, {10, "0"}, {11, "0"}, {12, "-30"}, {13, "0"}, {14, "0"}}));
+    EXPECT_EQ(meridian.record.hourAngle, 0.0);
+    ASSERT_EQ(meridian.error, "");
+    EXPECT_EQ(meridian.io.results[3], "19.9999999951583");
+    EXPECT_EQ(meridian.io.results[4], "180.000210449466");
+
+    Calc nearly(With({{7, "51.5"}, {9, "2.2769022956494043"}, {10, "0"}, {11, "0"}, {12, "-5"}, {13, "0"},
+                      {14, "0"}}));
+    ASSERT_EQ(nearly.error, "");
+    EXPECT_EQ(nearly.io.results[4], "180.000209242048");
+
+    for (const char* latitude : {"40", "52.2", "10", "-33.5", "89"}) {
+        Calc zenith(With({{7, latitude}, {9, "2.2769022956494043"}, {10, "0"}, {11, "0"}, {12, latitude},
+                          {13, "0"}, {14, "0"}}));
+        SCOPED_TRACE(latitude);
+        ASSERT_EQ(zenith.error, "");
+        EXPECT_NEAR(zenith.record.altitudeDeg, 90.0, 1e-5);
+        EXPECT_NE(zenith.io.results[4], "");
+    }
+}
+
+TEST(Calculation, EmptyFieldStopsReading)
+{
+    Calc first(With({{1, ""}, {2, "abc"}, {3, "abc"}, {14, "abc"}}));
+    EXPECT_EQ(first.error, "");
+    EXPECT_EQ(first.io.boxes, std::vector<std::string>{"Error|You must enter the numbers"});
+    EXPECT_EQ(first.io.reads, std::vector<int>{0});
+
+    Calc fifth(With({{5, ""}}));
+    EXPECT_EQ(fifth.io.boxes.size(), 1u);
+    EXPECT_EQ(fifth.io.reads, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(fifth.io.results, (std::array<std::string, kResultCount>{}));
+
+    // A text of blanks is not empty: it goes on to the conversion.
+    Calc blank(With({{4, "abc"}, {5, ""}}));
+    EXPECT_EQ(blank.error, "'abc' is not a valid floating point value.");
+    EXPECT_TRUE(blank.io.boxes.empty());
+}
+
+struct FailureCase {
+    int field;
+    const char* text;
+    const char* shown;
+    bool julianDayShown;
+};
+
+TEST(Calculation, FailuresEndAtTheFailingStep)
+{
+    const FailureCase cases[] = {
+        {7, " ", "' ' is not a valid floating point value.", false},
+        {1, "abc", "'abc' is not a valid floating point value.", false},
+        {9, "1e400", "Floating point overflow.", false},
+        {6, "1e19", "Invalid floating point operation.", false},
+        {1, "1e18", "Invalid floating point operation.", false},  // year/100 beyond 2^63
+        {3, "1.7e308", "Floating point overflow.", true},        // the polynomial
+        {9, "1e20", "Invalid floating point operation.", true},   // angle lost: NaN compared
+    };
+    for (const auto& fc : cases) {
+        RecordingIO io;
+        io.inputs = With({{fc.field, fc.text}});
+        io.results = {"old1", "old2", "old3", "old4", "old5"};
+        WorkingRecord record;
+        const std::string error = RunCalculation(io, record);
+        SCOPED_TRACE(std::string("Edit") + std::to_string(fc.field) + " = " + fc.text);
+        EXPECT_EQ(error, fc.shown);
+        EXPECT_EQ(io.results[0] != "old1", fc.julianDayShown);
+        EXPECT_EQ(io.results[4], "old5");
+    }
+}
+
+TEST(Calculation, TinyValuesUnderflowSilently)
+{
+    Calc c(With({{11, "1e-400"}}));
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.record.raSeconds, 0.0);
+}
+
+TEST(Calculation, SecondRunGivesTheSameTexts)
+{
+    RecordingIO io;
+    io.inputs = WorkedExample();
+    WorkingRecord record;
+    RunCalculation(io, record);
+    const auto first = io.results;
+    io.results = {};
+    RunCalculation(io, record);
+    EXPECT_EQ(io.results, first);
+}

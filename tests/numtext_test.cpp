@@ -1,0 +1,185 @@
+// Number texts: the exact texts written and accepted, and truncation.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "exceptions.h"
+#include "numtext.h"
+
+using tavik::ext;
+using tavik::FloatToStr;
+using tavik::StrToFloat;
+using tavik::TruncToInt;
+
+namespace {
+
+// Restores the separator whatever a test did.
+class SeparatorTest : public ::testing::Test {
+protected:
+    void TearDown() override { tavik::DecimalSeparator = '.'; }
+};
+
+std::string ConvertMessage(const std::string& text)
+{
+    try {
+        StrToFloat(text);
+    } catch (const tavik::EConvertError& e) {
+        return e.Message();
+    }
+    return "(accepted)";
+}
+
+}  // namespace
+
+struct FloatCase {
+    ext value;
+    const char* text;
+};
+
+TEST(FloatToStr, GeneralFormatFifteenDigits)
+{
+    const double pi = 3.14159265358979311599796346854;
+    const FloatCase cases[] = {
+        {0.0L, "0"},
+        {-0.0L, "0"},
+        {100.0L, "100"},
+        {-12.5L, "-12.5"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {pi, "3.14159265358979"},
+        {359.99999999999994, "360"},
+        {2451545.25L, "2451545.25"},
+        {0.0001, "0.0001"},
+        {0.00012345, "0.00012345"},
+        {0.00009999, "9.999E-5"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {999999999999999.0L, "999999999999999"},
+        {99999999999999.98, "100000000000000"},
+        {999999999999999.9, "1E15"},
+        {1e15L, "1E15"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {-2.5e20L, "-2.5E20"},
+        {1e308, "1E308"},
+        // 18 digits give ...944500, whose 16th digit then rounds up; one
+        // rounding straight to 15 digits would give ...944.
+        {2.421072493769445, "2.42107249376945"},
+        {std::numeric_limits<ext>::infinity(), "INF"},
+        {-std::numeric_limits<ext>::infinity(), "INF"},
+        {std::numeric_limits<ext>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<ext>::denorm_min(), "0"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << "value " << static_cast<double>(c.value);
+}
+
+TEST_F(SeparatorTest, CommaSeparatorReadsAndWritesComma)
+{
+    tavik::SetDecimalSeparator(",");
+    EXPECT_EQ(FloatToStr(-12.5L), "-12,5");
+    EXPECT_EQ(FloatToStr(1.5e-7L), "1,5E-7");
+    EXPECT_EQ(StrToFloat("12,5"), 12.5L);
+    EXPECT_EQ(ConvertMessage("12.5"), "'12.5' is not a valid floating point value");
+}
+
+TEST_F(SeparatorTest, SeparatorLongerThanOneCharacterFallsBackToFullStop)
+{
+    tavik::SetDecimalSeparator("\xd9\xab");  // U+066B in UTF-8
+    EXPECT_EQ(tavik::DecimalSeparator, '.');
+    tavik::SetDecimalSeparator("");
+    EXPECT_EQ(tavik::DecimalSeparator, '.');
+}
+
+// The C library's numeric locale must not matter: a Qt program runs with the
+// user's LC_NUMERIC, where printf and strtod use a comma.
+TEST_F(SeparatorTest, IndependentOfTheCLibraryLocale)
+{
+    const char* found = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+        if ((found = std::setlocale(LC_ALL, name)) != nullptr)
+            break;
+    if (found == nullptr)
+        GTEST_SKIP() << "no comma-decimal locale installed (Debian package locales-all)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(FloatToStr(2451545.25L), "2451545.25");
+    EXPECT_EQ(FloatToStr(1.5e-7L), "1.5E-7");
+    EXPECT_EQ(StrToFloat("-12.5"), -12.5L);
+    EXPECT_EQ(StrToFloat("2.421072493769445"), static_cast<ext>(2.421072493769445L));
+    EXPECT_EQ(ConvertMessage("1,5"), "'1,5' is not a valid floating point value");
+    std::setlocale(LC_ALL, "C");
+}
+
+struct ParseCase {
+    const char* text;
+    ext value;
+};
+
+TEST(StrToFloat, AcceptedTexts)
+{
+    const ParseCase cases[] = {
+        {"  -12.5  ", -12.5L},
+        {".", 0.0L},
+        {"5.", 5.0L},
+        {".5", 0.5L},
+        {"1e", 1.0L},
+        {"1e+", 1.0L},
+        {"1E-2", 0.01L},
+        {"+7", 7.0L},
+        {"007.250", 7.25L},
+        {"1e-4999", 0.0L},
+        {"2.5e-3", 0.0025L},
+        {"12345678901234567890", 12345678901234567890.0L},
+        {"0.1", 0.1L},
+        {"1e0500", 1e500L},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToFloat(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(StrToFloat("1e500"), 1e500L);
+    EXPECT_TRUE(std::signbit(StrToFloat("-0")));
+}
+
+TEST(StrToFloat, RejectedTextsKeepTheTextInTheMessage)
+{
+    for (const char* text : {"\t1", "+", "-", "", " ", "abc", "1e5000", "1e4999", "1,5", "INF", "NAN", "1.2.3",
+                             "1 2", "e5", "1e5x", "1_000", "0x10", "1e--5"})
+        EXPECT_EQ(ConvertMessage(text), std::string("'") + text + "' is not a valid floating point value")
+            << '"' << text << '"';
+    EXPECT_EQ(ConvertMessage(" 1 2"), "' 1 2' is not a valid floating point value");
+}
+
+TEST(StrToFloat, LongTextsFinishAndScaleCorrectly)
+{
+    const std::string zeros(100000, '0');
+    EXPECT_EQ(StrToFloat("0." + zeros + "1"), 0.0L);
+    EXPECT_EQ(StrToFloat("1" + zeros.substr(0, 20) + "e-20"), 1.0L);
+    EXPECT_EQ(ConvertMessage("1" + zeros), "'1" + zeros + "' is not a valid floating point value");
+}
+
+TEST(TruncToInt, TowardZeroKeepingLow32Bits)
+{
+    EXPECT_EQ(TruncToInt(2.9L), 2);
+    EXPECT_EQ(TruncToInt(-2.9L), -2);
+    EXPECT_EQ(TruncToInt(5.5L), 5);
+    EXPECT_EQ(TruncToInt(-3.7L), -3);
+    EXPECT_EQ(TruncToInt(3000000000.0L), -1294967296);
+    EXPECT_EQ(TruncToInt(9223372036854775807.0L), -1);
+    EXPECT_THROW(TruncToInt(1e19L), tavik::EInvalidOp);
+    EXPECT_THROW(TruncToInt(-9223372036854775808.0L), tavik::EInvalidOp);
+    EXPECT_THROW(TruncToInt(std::numeric_limits<ext>::quiet_NaN()), tavik::EInvalidOp);
+    EXPECT_THROW(TruncToInt(std::numeric_limits<ext>::infinity()), tavik::EInvalidOp);
+}
+
+TEST(ErrorBoxText, FullStopAfterCharactersAboveFullStop)
+{
+    EXPECT_EQ(tavik::ErrorBoxText("Floating point overflow"), "Floating point overflow.");
+    EXPECT_EQ(tavik::ErrorBoxText("Cannot create file tavik.dat"), "Cannot create file tavik.dat.");
+    EXPECT_EQ(tavik::ErrorBoxText("ends here."), "ends here.");
+    EXPECT_EQ(tavik::ErrorBoxText("(bracket)"), "(bracket)");
+    EXPECT_EQ(tavik::ErrorBoxText("digit 7"), "digit 7.");
+    EXPECT_EQ(tavik::ErrorBoxText(""), "");
+}
