@@ -1,0 +1,47 @@
+// The handlers of the data file and the two print commands.
+#include <QAction>
+
+#include "datafile.h"
+#include "printout.h"
+#include "tavik1.h"
+
+namespace tavik {
+
+namespace {
+
+ScreenTexts TextsOf(const TForm1& form)
+{
+    ScreenTexts texts;
+    for (std::size_t k = 0; k < kInputCount; ++k) {
+        texts.captions[k] = form.Captions()[k]->Caption();
+        texts.inputs[k] = form.Inputs()[k]->Text();
+    }
+    for (std::size_t k = 0; k < kResultCount; ++k)
+        texts.results[k] = form.Results()[k]->Caption();
+    return texts;
+}
+
+}  // namespace
+
+void TForm1::FormCreate(QObject*) { DeleteDataFile(); }
+
+void TForm1::pmnuClick(QObject*)
+{
+    if (!ResultOnDisplay())
+        return;
+    PrintCurrentData(TextsOf(*this), Edit1->font());
+}
+
+void TForm1::apfilmnuClick(QObject*)
+{
+    if (!ResultOnDisplay())
+        return;
+    for (const std::string& line : RecordLines(TextsOf(*this)))
+        Memo1->Lines()->Add(line);
+    Memo1->Lines()->SaveToFile(kDataFileName);
+    pdfmnu->setEnabled(true);
+}
+
+void TForm1::pdfmnuClick(QObject*) { PrintDataFile(*Memo1->Lines(), Memo1->font()); }
+
+}  // namespace tavik

@@ -1,0 +1,9 @@
+#include "datafile.h"
+
+#include <unistd.h>
+
+namespace tavik {
+
+void DeleteDataFile() noexcept { ::unlink(kDataFileName); }
+
+}  // namespace tavik

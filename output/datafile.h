@@ -1,0 +1,13 @@
+// The data file: tavik.dat in the working directory, holding what was
+// appended during this run.
+#pragma once
+
+namespace tavik {
+
+inline constexpr const char* kDataFileName = "tavik.dat";
+
+// Removes the data file left by an earlier run, silently whatever happens.
+// A link of that name is removed itself, never followed.
+void DeleteDataFile() noexcept;
+
+}  // namespace tavik

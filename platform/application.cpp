@@ -1,0 +1,132 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QLocale>
+#include <QMessageBox>
+#include <cfenv>
+
+#include "exceptions.h"
+#include "helpengine.h"
+#include "numtext.h"
+
+namespace tavik {
+
+TApplication* Application = nullptr;
+
+std::string ApplicationTitleFromPath(std::string_view programPath)
+{
+    const std::size_t slash = programPath.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    std::string title(name);
+    for (std::size_t k = 1; k < title.size(); ++k)
+        if (title[k] >= 'A' && title[k] <= 'Z')
+            title[k] = static_cast<char>(title[k] - 'A' + 'a');
+    return title;
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : qtApp_(std::make_unique<QApplication>(argc, argv)), help_(std::make_unique<HelpEngine>())
+{
+    Application = this;
+    title_ = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tavik/tavik-32.png")));
+    qtApp_->installEventFilter(this);
+}
+
+TApplication::~TApplication()
+{
+    // A help window opened from the program closes with it.
+    if (!HelpFile.empty())
+        HelpCommand(HELP_QUIT, 0);
+    for (auto& form : forms_)
+        delete form.data();
+    forms_.clear();
+    help_.reset();
+    qtApp_->removeEventFilter(this);
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize() { ReadDecimalSeparator(); }
+
+void TApplication::ReadDecimalSeparator()
+{
+    // QLocale::system() follows LC_ALL, LC_NUMERIC and LANG in that order.
+    SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qtApp_.get() && event->type() == QEvent::LocaleChange)
+        ReadDecimalSeparator();
+    return QObject::eventFilter(watched, event);
+}
+
+void TApplication::AdoptForm(QWidget* form)
+{
+    forms_.emplace_back(form);
+    if (mainForm_.isNull())
+        mainForm_ = form;
+}
+
+int TApplication::Run()
+{
+    if (mainForm_.isNull())
+        return 0;
+    mainForm_->show();
+    return QApplication::exec();
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    const MessageBoxRecord record{text, caption, flags};
+    if (messageBoxHook_)
+        return messageBoxHook_(record);
+
+    QMessageBox box(mainForm_.data());
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setTextFormat(Qt::PlainText);  // typed text is never markup
+    box.setText(QString::fromStdString(text));
+    if ((flags & 0xF0u) == MB_ICONSTOP)
+        box.setIcon(QMessageBox::Critical);
+    else if ((flags & 0xF0u) == MB_ICONWARNING)
+        box.setIcon(QMessageBox::Warning);
+    else
+        box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return IDOK;
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    const std::string message = own != nullptr ? own->Message() : std::string(error.what());
+    MessageBox(ErrorBoxText(message), title_, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::Handle(const std::function<void()>& handler) noexcept
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        try {
+            ShowException(error);
+        } catch (...) {
+            // Showing the box failed too (out of memory): nothing more to do.
+        }
+    }
+}
+
+bool TApplication::HelpCommand(unsigned command, long data)
+{
+    return help_->WinHelp(mainForm_.data(), HelpFile, command, data);
+}
+
+}  // namespace tavik

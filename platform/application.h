@@ -1,0 +1,113 @@
+// The application object: start-up, the message loop, message boxes, the
+// one road every failure of an event handler takes, and help requests.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QApplication;
+
+namespace tavik {
+
+class HelpEngine;
+
+// Message box flags (the values of the classic Windows API).
+enum MessageBoxFlags : unsigned {
+    MB_OK = 0x00,
+    MB_ICONSTOP = 0x10,
+    MB_ICONWARNING = 0x30,
+};
+enum MessageBoxResult : int { IDOK = 1 };
+
+// Help commands.
+inline constexpr unsigned HELP_QUIT = 2;
+inline constexpr unsigned HELP_CONTENTS = 3;
+
+// One message box as it was asked for.
+struct MessageBoxRecord {
+    std::string text;
+    std::string caption;
+    unsigned flags = MB_OK;
+};
+
+// The title of a program file: its name without folder and without
+// everything from the first "." on, every character after the first in lower
+// case ("/usr/bin/TAVIK.EXE" gives "Tavik", "tavik" gives "tavik").
+std::string ApplicationTitleFromPath(std::string_view programPath);
+
+class TApplication final : public QObject {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Ready for use: reads the decimal separator from the user's locale.
+    void Initialize();
+
+    // Builds a window; the first one created becomes the main window.
+    template <class Form>
+    void CreateForm(Form*& reference)
+    {
+        auto* form = new Form();
+        reference = form;
+        AdoptForm(form);
+    }
+
+    // Shows the main window and runs the message loop until it closes.
+    int Run();
+
+    // A modal box with `text` shown as plain text; returns the button pressed.
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+    // The error box for a failure: the message (with a full stop added, see
+    // ErrorBoxText), the application title as caption, the stop icon and one
+    // OK button.  Any pending floating-point flag is cleared first.
+    void ShowException(const std::exception& error);
+
+    // Runs one event handler.  An exception that leaves it ends it there and
+    // is shown by ShowException; what the handler already did stays done.
+    void Handle(const std::function<void()>& handler) noexcept;
+
+    // The help file of later help commands; HELP_QUIT is sent for it at the
+    // end when it is not empty.
+    std::string HelpFile;
+
+    // Hands a help command for HelpFile to the help engine.
+    bool HelpCommand(unsigned command, long data);
+
+    std::string Title() const { return title_; }
+    QWidget* MainForm() const { return mainForm_; }
+    HelpEngine& Help() { return *help_; }
+
+    // Test seam: when set, message boxes are passed here instead of shown,
+    // and its answer is returned.
+    using MessageBoxHook = std::function<int(const MessageBoxRecord&)>;
+    void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AdoptForm(QWidget* form);
+    void ReadDecimalSeparator();
+
+    std::unique_ptr<QApplication> qtApp_;
+    std::unique_ptr<HelpEngine> help_;
+    std::string title_;
+    QPointer<QWidget> mainForm_;
+    std::vector<QPointer<QWidget>> forms_;
+    MessageBoxHook messageBoxHook_;
+};
+
+// The one application object of the run.
+extern TApplication* Application;
+
+}  // namespace tavik

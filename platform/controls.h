@@ -1,0 +1,65 @@
+// The window's controls: thin classes over Qt widgets, with the few
+// operations the program's handlers use.  Texts are UTF-8 std::strings.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <memory>
+#include <string>
+
+#include "memolines.h"
+
+namespace tavik {
+
+// A single-line input field.  Its text starts empty and has no length limit;
+// tabbing into it selects the whole text.
+class TEdit final : public QLineEdit {
+public:
+    explicit TEdit(QWidget* parent);
+    std::string Text() const { return text().toStdString(); }
+    void SetText(const std::string& value) { setText(QString::fromStdString(value)); }
+};
+
+// A caption or result field: opaque, left-aligned, plain text only.
+class TLabel final : public QLabel {
+public:
+    explicit TLabel(QWidget* parent);
+    std::string Caption() const { return text().toStdString(); }
+    void SetCaption(const std::string& value) { setText(QString::fromStdString(value)); }
+    // Lets the user select and copy the text with the mouse.
+    void SetSelectable();
+};
+
+// A lowered rectangular frame around a group of fields; takes no input.
+class TBevel final : public QFrame {
+public:
+    explicit TBevel(QWidget* parent);
+};
+
+// A push button that is never the default button: Enter does not press it.
+class TButton final : public QPushButton {
+public:
+    explicit TButton(QWidget* parent);
+};
+
+// A picture stretched to fill its box.
+class TImage final : public QLabel {
+public:
+    explicit TImage(QWidget* parent);
+    void SetPicture(const QString& resource);
+};
+
+// A multi-line field whose lines are the data file's line store.
+class TMemo final : public QPlainTextEdit {
+public:
+    explicit TMemo(QWidget* parent);
+    TMemoLines* Lines() { return &lines_; }
+
+private:
+    TMemoLines lines_;
+};
+
+}  // namespace tavik

@@ -1,0 +1,143 @@
+#include "memolines.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavik {
+
+namespace {
+
+// Removes the temporary file unless the save went through.
+class TemporaryFile {
+public:
+    TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_)
+            ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int Fd() const { return fd_; }
+    const std::string& Path() const { return path_; }
+    // Closes the file; false when the system reports a failed write.
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void Commit() { committed_ = true; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+std::string FolderOf(const std::string& fileName)
+{
+    const std::size_t slash = fileName.find_last_of('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+// An existing file that must not be replaced: read-only by its mode (even
+// for a user who could write anyway), or not writable by this user.
+bool ExistsReadOnly(const std::string& fileName)
+{
+    struct stat info {};
+    if (::lstat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return (info.st_mode & 0222) == 0 || ::access(fileName.c_str(), W_OK) != 0;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+int TMemoLines::Add(const std::string& line)
+{
+    QTextDocument* document = edit_->document();
+    const bool atLineStart = document->lastBlock().length() <= 1;  // empty last block
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    const QString text = QString::fromStdString(line);
+    cursor.insertText(atLineStart ? text + QChar('\n') : QChar('\n') + text);
+    return Count() - 1;
+}
+
+int TMemoLines::Count() const
+{
+    const QTextDocument* document = edit_->document();
+    const int blocks = document->blockCount();
+    return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+std::string TMemoLines::Strings(int index) const
+{
+    return edit_->document()->findBlockByNumber(index).text().toStdString();
+}
+
+std::string TMemoLines::Text() const
+{
+    std::string text;
+    const QTextDocument* document = edit_->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            text += "\r\n";
+        text += block.text().toStdString();
+    }
+    return text;
+}
+
+void TMemoLines::SaveToFile(const std::string& fileName) const
+{
+    const std::string text = Text();
+    const std::string cannotCreate = "Cannot create file " + fileName;
+    if (ExistsReadOnly(fileName))
+        throw EFCreateError(cannotCreate);
+
+    std::string path = FolderOf(fileName) + ".tavik.dat.XXXXXX";
+    // mkostemp creates the file exclusively (O_EXCL): never through a link.
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw EFCreateError(cannotCreate);
+    TemporaryFile temporary(path, fd);
+    // The file gets the permissions a newly created file normally has.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+
+    if (!WriteAll(fd, text.data(), text.size()) || ::fsync(fd) != 0 || !temporary.Close())
+        throw EWriteError();
+    if (::rename(temporary.Path().c_str(), fileName.c_str()) != 0)
+        throw EFCreateError(cannotCreate);
+    temporary.Commit();
+}
+
+}  // namespace tavik

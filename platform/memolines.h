@@ -1,0 +1,56 @@
+// The line store of a multi-line field: its text as lines separated by
+// CR LF, kept in the widget's document (one block per stored line; the text
+// ends with CR LF exactly when the last block is empty).
+#pragma once
+
+#include <string>
+
+#include "exceptions.h"
+
+class QPlainTextEdit;
+
+namespace tavik {
+
+// The data file could not be created (read-only folder or file).
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The data file could not be written whole (disk full).
+class EWriteError : public Exception {
+public:
+    EWriteError() : Exception("Stream write error") {}
+};
+
+class TMemoLines {
+public:
+    explicit TMemoLines(QPlainTextEdit* edit) : edit_(edit) {}
+
+    // Adds `line` as a new last line: after the text when it is empty or ends
+    // with a line break (then followed by one), otherwise after a new line
+    // break.  Returns the new line's index.
+    int Add(const std::string& line);
+
+    // The stored lines: the text split at its line breaks, not counting the
+    // empty rest after a final line break.
+    int Count() const;
+    std::string Strings(int index) const;
+
+    // The whole text, CR LF between lines.
+    std::string Text() const;
+
+    // Replaces `fileName` with the whole text, safely: the text goes into a
+    // new file beside it (created exclusively, never through a link), is
+    // synced, and is then renamed over `fileName`.  A file that cannot be
+    // created (read-only folder, read-only existing file) raises
+    // EFCreateError "Cannot create file <fileName>"; a short write (disk
+    // full) raises EWriteError.  Either way `fileName` keeps its previous
+    // content and no temporary file is left behind.
+    void SaveToFile(const std::string& fileName) const;
+
+private:
+    QPlainTextEdit* edit_;
+};
+
+}  // namespace tavik

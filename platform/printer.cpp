@@ -1,0 +1,106 @@
+#include "printer.h"
+
+#include <cups/cups.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace tavik {
+
+int TCanvas::PixelsPerInch() const { return TPrinter::kPixelsPerInch; }
+
+void TCanvas::TextOut(int x, int y, const std::string& text)
+{
+    if (painter_ == nullptr)
+        throw EPrinter("Printer is not currently printing");
+    painter_->setFont(Font);
+    const QFontMetrics metrics(painter_->font(), painter_->device());
+    painter_->drawText(x, y + metrics.ascent(), QString::fromStdString(text));
+}
+
+TPrinter::TPrinter() = default;
+
+TPrinter::~TPrinter() { Abort(); }
+
+std::string TPrinter::DefaultPrinterName()
+{
+    // Asked of CUPS at every call, so a printer installed or made default
+    // while the program runs is found.
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest == nullptr)
+        return {};
+    std::string name = dest->name != nullptr ? dest->name : "";
+    cupsFreeDests(1, dest);
+    return name;
+}
+
+void TPrinter::BeginDoc()
+{
+    if (Printing())
+        throw EPrinter("Printing in progress");
+
+    auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (outputFile_.isEmpty()) {
+        const std::string name = DefaultPrinterName();
+        if (name.empty())
+            throw EPrinter("There is no default printer currently selected");
+        device->setPrinterName(QString::fromStdString(name));
+        if (!device->isValid() || device->printerName() != QString::fromStdString(name))
+            throw EPrinter("Printer selected is not valid");
+    } else {
+        device->setOutputFormat(QPrinter::PdfFormat);
+        device->setOutputFileName(outputFile_);
+    }
+    device->setResolution(kPixelsPerInch);
+    device->setFullPage(false);
+    device->setDocName(QString::fromStdString(Title));
+    device->setCreator(QStringLiteral("Tavik"));
+
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(device.get()))
+        throw EPrinter("Printer selected is not valid");
+    device_ = std::move(device);
+    painter_ = std::move(painter);
+    canvas_.painter_ = painter_.get();
+}
+
+void TPrinter::NewPage()
+{
+    if (!Printing())
+        throw EPrinter("Printer is not currently printing");
+    device_->newPage();
+}
+
+void TPrinter::EndDoc()
+{
+    if (!Printing())
+        throw EPrinter("Printer is not currently printing");
+    canvas_.painter_ = nullptr;
+    const bool sent = painter_->end();
+    painter_.reset();
+    device_.reset();
+    if (!sent)
+        throw EPrinter("Printer selected is not valid");
+}
+
+void TPrinter::Abort() noexcept
+{
+    if (!Printing())
+        return;
+    canvas_.painter_ = nullptr;
+    device_->abort();
+    painter_->end();
+    painter_.reset();
+    device_.reset();
+}
+
+TPrinter* Printer()
+{
+    // Lives to the end of the run; never destroyed after the toolkit is gone.
+    static TPrinter* const printer = new TPrinter();
+    return printer;
+}
+
+}  // namespace tavik
