@@ -1,0 +1,75 @@
+#!/bin/sh
+# The real tavik-calc over the sample file: output text and exit statuses.
+# Usage: batch_end_to_end.sh TAVIK_CALC SAMPLE.tsv SAMPLE.expected
+set -u
+tool=$1 sample=$2 expected=$3
+LC_ALL=C
+export LC_ALL
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# check NAME EXPECTED_STATUS COMMAND...: runs COMMAND with stdout and stderr
+# to files in $work and checks its status.
+check() {
+    name=$1 want=$2
+    shift 2
+    "$@" >"$work/$name.out" 2>"$work/$name.err"
+    got=$?
+    [ "$got" -eq "$want" ] || fail "$name: exit status $got, expected $want"
+}
+
+# The sample holds stopped lines: status 1, the expected text, nothing on stderr.
+check file 1 "$tool" "$sample"
+cmp -s "$work/file.out" "$expected" || { fail "file: output differs"; diff "$expected" "$work/file.out" >&2; }
+[ -s "$work/file.err" ] && fail "file: unexpected text on stderr"
+
+# Standard input, and "-" for it, give the same.
+check stdin 1 sh -c '"$1" <"$2"' sh "$tool" "$sample"
+cmp -s "$work/stdin.out" "$expected" || fail "stdin: output differs"
+check dash 1 sh -c '"$1" - <"$2"' sh "$tool" "$sample"
+cmp -s "$work/dash.out" "$expected" || fail "dash: output differs"
+
+# Files are read in order.
+check twice 1 "$tool" "$sample" "$sample"
+cat "$expected" "$expected" >"$work/twice.want"
+cmp -s "$work/twice.out" "$work/twice.want" || fail "twice: output differs"
+
+# Only completed lines: status 0.
+grep -v '^error' "$expected" >"$work/good.want"
+lines=$(wc -l <"$work/good.want")
+head -n "$lines" "$sample" >"$work/good.tsv"
+check good 0 "$tool" "$work/good.tsv"
+cmp -s "$work/good.out" "$work/good.want" || fail "good: output differs (the sample's completed lines come first)"
+
+# An empty input gives no output and status 0.
+check empty 0 "$tool" /dev/null
+[ -s "$work/empty.out" ] && fail "empty: unexpected output"
+
+# Help.
+check help 0 "$tool" --help
+grep -q '^Usage: tavik-calc' "$work/help.out" || fail "help: no usage line"
+check help_short 0 "$tool" -h
+
+# Usage and file errors: status 2 and a message on stderr.
+check missing 2 "$tool" "$work/no-such-file.tsv"
+[ -s "$work/missing.err" ] || fail "missing: no message on stderr"
+check missing_after 2 "$tool" "$sample" "$work/no-such-file.tsv"
+[ -s "$work/missing_after.err" ] || fail "missing_after: no message on stderr"
+check option 2 "$tool" --frobnicate
+[ -s "$work/option.err" ] || fail "option: no message on stderr"
+check directory 2 "$tool" "$work"
+[ -s "$work/directory.err" ] || fail "directory: no message on stderr"
+
+# After "--" a name starting with "-" is a file.
+cp "$sample" "$work/-dash.tsv"
+check dashdash 1 sh -c 'cd "$1" && "$2" -- -dash.tsv' sh "$work" "$tool"
+cmp -s "$work/dashdash.out" "$expected" || fail "dashdash: output differs"
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "all checks passed"

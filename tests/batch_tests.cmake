@@ -1,0 +1,18 @@
+# tavik-calc: the line contract through tavik_batch, and the real program
+# over the sample file shipped with it.
+if(NOT TARGET tavik_batch)
+  return()
+endif()
+
+add_executable(batch_tests batch_test.cpp)
+target_link_libraries(batch_tests PRIVATE tavik_batch Qt6::Core GTest::gtest_main)
+target_compile_definitions(batch_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>")
+add_dependencies(batch_tests tavik-calc)
+tavik_warnings(batch_tests)
+gtest_discover_tests(batch_tests DISCOVERY_TIMEOUT 60)
+
+add_test(NAME tavik_calc_end_to_end
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/batch_end_to_end.sh
+          $<TARGET_FILE:tavik-calc>
+          ${PROJECT_SOURCE_DIR}/batch/sample.tsv
+          ${PROJECT_SOURCE_DIR}/batch/sample.expected)

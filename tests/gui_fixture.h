@@ -1,0 +1,90 @@
+// Shared pieces of the window tests: a main() that brings up the
+// application object on the offscreen platform, a recorder of message
+// boxes, and a scratch working directory per test.
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "tavik1.h"
+
+namespace tavik::testing {
+
+// Records message boxes instead of showing them.
+struct BoxRecorder {
+    std::vector<MessageBoxRecord> boxes;
+    void Install()
+    {
+        boxes.clear();
+        Application->SetMessageBoxHook([this](const MessageBoxRecord& box) {
+            boxes.push_back(box);
+            return IDOK;
+        });
+    }
+};
+
+// A fresh window in a fresh working directory.
+struct WindowFixture {
+    QTemporaryDir scratch;
+    QString previousDir = QDir::currentPath();
+    std::unique_ptr<TForm1> form;
+
+    WindowFixture()
+    {
+        QDir::setCurrent(scratch.path());
+        form = std::make_unique<TForm1>();
+        form->show();
+        QTest::qWaitForWindowExposed(form.get());
+    }
+    ~WindowFixture()
+    {
+        form.reset();
+        QDir::setCurrent(previousDir);
+    }
+
+    // Types the texts into the fields as a user would (empty texts skipped).
+    void Type(const std::array<const char*, kInputCount>& texts)
+    {
+        for (std::size_t k = 0; k < kInputCount; ++k) {
+            TEdit* edit = form->Inputs()[k];
+            edit->clear();
+            if (texts[k][0] != '\0')
+                QTest::keyClicks(edit, QString::fromUtf8(texts[k]));
+        }
+    }
+    void Calculate() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    std::array<std::string, kResultCount> Results() const
+    {
+        std::array<std::string, kResultCount> texts;
+        for (std::size_t k = 0; k < kResultCount; ++k)
+            texts[k] = form->Results()[k]->Caption();
+        return texts;
+    }
+};
+
+inline constexpr std::array<const char*, kInputCount> kWorkedExample = {
+    "2002", "12", "2", "21", "30", "-5", "40", "75", "5", "35", "17.3", "-5", "-23", "-28"};
+
+// The data file example: zone 0 and longitude 0 at Greenwich.
+inline constexpr std::array<const char*, kInputCount> kGreenwichExample = {
+    "2002", "12", "2", "21", "30", "0", "51.48", "0", "5", "55", "10", "7", "24", "25"};
+
+}  // namespace tavik::testing
+
+// Runs a Qt Test class with the application object in place.
+#define TAVIK_GUI_TEST_MAIN(TestClass)                                     \
+    int main(int argc, char** argv)                                        \
+    {                                                                      \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                       \
+        tavik::TApplication application(argc, argv);                      \
+        application.Initialize();                                          \
+        TestClass test;                                                    \
+        return QTest::qExec(&test, argc, argv);                            \
+    }

@@ -1,0 +1,13 @@
+# Window, data file and printing tests on the offscreen platform, with the
+# real widgets.  Each runs in its own process with the application object.
+function(tavik_gui_test name)
+  qt_add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE tavik_mainform Qt6::Test)
+  target_compile_definitions(${name} PRIVATE TAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  tavik_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+tavik_gui_test(mainform_test mainform_test.cpp gui_fixture.h)
