@@ -11,3 +11,5 @@ function(tavik_gui_test name)
 endfunction()
 
 tavik_gui_test(mainform_test mainform_test.cpp gui_fixture.h)
+tavik_gui_test(datafile_test datafile_test.cpp gui_fixture.h)
+tavik_gui_test(printing_test printing_test.cpp gui_fixture.h pdf_reader.h)

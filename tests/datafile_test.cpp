@@ -1,0 +1,212 @@
+// The data file: its exact bytes, the line store's rule for a new line,
+// start-up deletion, and failed saves that lose nothing.
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "gui_fixture.h"
+
+using namespace tavik;
+using namespace tavik::testing;
+
+namespace {
+
+QByteArray ReadFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The 33 lines of the Greenwich example, each followed by CR LF.
+QByteArray GreenwichRecord()
+{
+    const char* lines[] = {"year", "2002", "month", "12", "day", "2", "time/hr mn", "21", "30", "time zone", "0",
+                           "latitude", "51.48", "longitude", "0", "ra hr mn sec", "5", "55", "10",
+                           "decl deg mn sec", "7", "24", "25", "julian day", "2452611.39583333",
+                           "days since epoch", "4719.89583333349", "sidereal time", "2.3289225666494",
+                           "altitude", "27.7174746074193", "azimuth", "115.227924101003"};
+    QByteArray bytes;
+    for (const char* line : lines)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
+
+QStringList ScratchEntries() { return QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+}  // namespace
+
+class DataFileTest : public QObject {
+    Q_OBJECT
+
+    BoxRecorder recorder;
+
+    static void CalculateGreenwich(WindowFixture& window)
+    {
+        window.Type(kGreenwichExample);
+        window.Calculate();
+        QVERIFY(window.form->ResultOnDisplay());
+    }
+
+private slots:
+    void init() { recorder.Install(); }
+
+    void appendsWriteTheExactBytes()
+    {
+        WindowFixture window;
+        CalculateGreenwich(window);
+        window.form->apfilmnu->trigger();
+        QCOMPARE(ReadFile("tavik.dat"), "\r\n" + GreenwichRecord());
+        QCOMPARE(ReadFile("tavik.dat").size(), 304);
+        QVERIFY(window.form->pdfmnu->isEnabled());
+        window.form->apfilmnu->trigger();
+        QCOMPARE(ReadFile("tavik.dat"), "\r\n" + GreenwichRecord() + GreenwichRecord());
+        QCOMPARE(ReadFile("tavik.dat").size(), 606);
+        QCOMPARE(window.form->Memo1->Lines()->Count(), 67);
+        QVERIFY(recorder.boxes.empty());
+        QCOMPARE(ScratchEntries(), QStringList{"tavik.dat"});
+    }
+
+    void appendWithoutResultDoesNothing()
+    {
+        WindowFixture window;
+        window.form->apfilmnu->trigger();
+        CalculateGreenwich(window);
+        QTest::keyClick(window.form->Edit3, Qt::Key_Backspace);  // results gone
+        window.form->apfilmnu->trigger();
+        QVERIFY(!QFile::exists("tavik.dat"));
+        QCOMPARE(window.form->Memo1->Lines()->Count(), 1);
+        QVERIFY(!window.form->pdfmnu->isEnabled());
+    }
+
+    // Text typed into the line store without a final line break: the next
+    // record starts on a line of its own and the file then ends without one.
+    void textTypedIntoTheMemoJoinsTheFile()
+    {
+        WindowFixture window;
+        CalculateGreenwich(window);
+        window.form->Memo1->setFocus();
+        window.form->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(window.form->Memo1, "note");
+        window.form->apfilmnu->trigger();
+        QByteArray expected = "\r\nnote\r\n" + GreenwichRecord();
+        expected.chop(2);
+        QCOMPARE(ReadFile("tavik.dat"), expected);
+    }
+
+    void startUpDeletesTheOldFileAndNeverFollowsALink()
+    {
+        QTemporaryDir scratch;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        WriteFile("tavik.dat", "old run");
+        { TForm1 form; }
+        QVERIFY(!QFile::exists("tavik.dat"));
+
+        WriteFile("precious.txt", "keep me");
+        QVERIFY(QFile::link("precious.txt", "tavik.dat"));
+        { TForm1 form; }
+        QVERIFY(!QFileInfo("tavik.dat").isSymLink());
+        QVERIFY(!QFileInfo::exists("tavik.dat"));
+        QCOMPARE(ReadFile("precious.txt"), QByteArray("keep me"));
+        QDir::setCurrent(previous);
+    }
+
+    void readOnlyFileKeepsItsContentAndTheLinesStay()
+    {
+        WindowFixture window;
+        CalculateGreenwich(window);
+        WriteFile("tavik.dat", "left by hand");
+        QVERIFY(::chmod("tavik.dat", 0444) == 0);
+        window.form->apfilmnu->trigger();
+        QCOMPARE(recorder.boxes.size(), std::size_t{1});
+        QCOMPARE(recorder.boxes[0].text, std::string("Cannot create file tavik.dat."));
+        QCOMPARE(recorder.boxes[0].caption, Application->Title());
+        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK | MB_ICONSTOP});
+        QCOMPARE(ReadFile("tavik.dat"), QByteArray("left by hand"));
+        QCOMPARE(window.form->Memo1->Lines()->Count(), 34);
+        QVERIFY(!window.form->pdfmnu->isEnabled());
+        QCOMPARE(ScratchEntries(), QStringList{"tavik.dat"});
+
+        // Once writable again, the next append saves both records.
+        QVERIFY(::chmod("tavik.dat", 0644) == 0);
+        window.form->apfilmnu->trigger();
+        QCOMPARE(ReadFile("tavik.dat"), "\r\n" + GreenwichRecord() + GreenwichRecord());
+        QVERIFY(window.form->pdfmnu->isEnabled());
+    }
+
+    // A full disk: the write falls short (here by a file size limit).
+    void fullDiskKeepsThePreviousFile()
+    {
+        WindowFixture window;
+        CalculateGreenwich(window);
+        window.form->apfilmnu->trigger();
+        const QByteArray saved = ReadFile("tavik.dat");
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit tight = previous;
+        tight.rlim_cur = 100;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
+        window.form->apfilmnu->trigger();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+
+        QCOMPARE(recorder.boxes.size(), std::size_t{1});
+        QCOMPARE(recorder.boxes[0].text, std::string("Stream write error."));
+        QCOMPARE(ReadFile("tavik.dat"), saved);
+        QCOMPARE(ScratchEntries(), QStringList{"tavik.dat"});
+        QCOMPARE(window.form->Memo1->Lines()->Count(), 67);
+        window.form->apfilmnu->trigger();
+        QCOMPARE(ReadFile("tavik.dat").size(), 2 + 3 * 302);
+    }
+
+    // A folder the user cannot write to.  Root may write anywhere, so the
+    // save then runs in a child process as an ordinary user.
+    void readOnlyFolderCannotCreate()
+    {
+        WindowFixture window;
+        CalculateGreenwich(window);
+        QVERIFY(::chmod(".", 0555) == 0);
+        int status = -1;
+        if (::geteuid() == 0) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(3);
+                try {
+                    window.form->Memo1->Lines()->SaveToFile("tavik.dat");
+                } catch (const EFCreateError& e) {
+                    ::_exit(e.Message() == "Cannot create file tavik.dat" ? 0 : 4);
+                } catch (...) {
+                    ::_exit(5);
+                }
+                ::_exit(6);
+            }
+            ::waitpid(child, &status, 0);
+            QCOMPARE(WEXITSTATUS(status), 0);
+        } else {
+            window.form->apfilmnu->trigger();
+            QCOMPARE(recorder.boxes.size(), std::size_t{1});
+            QCOMPARE(recorder.boxes[0].text, std::string("Cannot create file tavik.dat."));
+            QCOMPARE(window.form->Memo1->Lines()->Count(), 34);
+            QVERIFY(!window.form->pdfmnu->isEnabled());
+        }
+        QVERIFY(::chmod(".", 0755) == 0);
+        QVERIFY(ScratchEntries().isEmpty());
+    }
+};
+
+TAVIK_GUI_TEST_MAIN(DataFileTest)
+#include "datafile_test.moc"

@@ -1,0 +1,190 @@
+// Both printouts through the printer object, written to PDF and read back:
+// the lines, their order and places, and the pages.
+#include <QAction>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "gui_fixture.h"
+#include "pdf_reader.h"
+#include "printer.h"
+#include "printout.h"
+
+using namespace tavik;
+using namespace tavik::testing;
+
+namespace {
+
+// 70 pixels at 600 pixels per inch, in points.
+constexpr double kStepPoints = 70.0 * 72.0 / 600.0;
+
+}  // namespace
+
+class PrintingTest : public QObject {
+    Q_OBJECT
+
+    BoxRecorder recorder;
+    QTemporaryDir output;
+    QString pdf;
+
+    QVector<PrintedPage> Read()
+    {
+        QString error;
+        const auto pages = ReadPdf(pdf, &error);
+        if (!error.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return pages;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (Debian package poppler-utils) is not installed");
+    }
+    void init()
+    {
+        recorder.Install();
+        pdf = output.filePath(QStringLiteral("out.pdf"));
+        QFile::remove(pdf);
+        Printer()->SetOutputFileForTests(pdf);
+    }
+
+    void currentDataIsFourteenLinesAsDisplayed()
+    {
+        WindowFixture window;
+        window.Type(kWorkedExample);
+        window.Calculate();
+        window.form->pmnu->trigger();
+        QVERIFY(recorder.boxes.empty());
+        const auto pages = Read();
+        QCOMPARE(pages.size(), 1);
+        const QStringList expected = {"year 2002",
+                                      "month 12",
+                                      "day 2",
+                                      "time/hr mn 21 30",
+                                      "time zone -5",
+                                      "latitude 40",
+                                      "longitude 75",
+                                      "ra hr mn sec 5 35 17.3",
+                                      "decl deg mn sec -5 -23 -28",
+                                      "julian day 2452611.39583333",
+                                      "days since epoch 4719.89583333349",
+                                      "sidereal time 2.2769022956494",
+                                      "altitude 25.671121536764",
+                                      "azimuth 122.642358270162"};
+        const PrintedPage& page = pages[0];
+        QCOMPARE(page.size(), expected.size());
+        for (int k = 0; k < page.size(); ++k) {
+            QCOMPARE(page[k].text, expected[k]);
+            QVERIFY(std::abs(page[k].x - page[0].x) < 0.5);
+            QVERIFY2(std::abs(page[k].y - page[0].y - k * kStepPoints) < 0.5, qPrintable(page[k].text));
+        }
+    }
+
+    // One inch from the printable area's corner, on the first printout of
+    // the run and on every later one.
+    void marginIsOneInchOnEveryPrintout()
+    {
+        WindowFixture window;
+        window.Type(kWorkedExample);
+        window.Calculate();
+        window.form->pmnu->trigger();
+        const double firstX = Read()[0][0].x;
+        const double firstY = Read()[0][0].y;
+        window.form->pmnu->trigger();
+        QCOMPARE(Read()[0][0].x, firstX);
+        QCOMPARE(Read()[0][0].y, firstY);
+        QCOMPARE(Printer()->Canvas()->PixelsPerInch(), 600);
+    }
+
+    void nothingPrintsWithoutAResult()
+    {
+        WindowFixture window;
+        window.form->pmnu->trigger();
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(recorder.boxes.empty());
+    }
+
+    void dataFilePages_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QVector<int>>("perPage");
+        QTest::newRow("1") << 1 << QVector<int>{1};
+        QTest::newRow("36") << 36 << QVector<int>{36};
+        QTest::newRow("37") << 37 << QVector<int>{37};
+        QTest::newRow("38") << 38 << QVector<int>{37, 1};
+        QTest::newRow("73") << 73 << QVector<int>{37, 36};
+        QTest::newRow("74") << 74 << QVector<int>{37, 36, 1};
+    }
+    void dataFilePages()
+    {
+        QFETCH(int, lines);
+        QFETCH(QVector<int>, perPage);
+        TMemo memo(nullptr);
+        for (int k = 0; k < lines; ++k)
+            memo.Lines()->Add("line" + std::to_string(k));
+        PrintDataFile(*memo.Lines(), memo.font());
+        const auto pages = Read();
+        QCOMPARE(pages.size(), perPage.size());
+        int next = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            QCOMPARE(pages[p].size(), perPage[p]);
+            for (int k = 0; k < pages[p].size(); ++k, ++next) {
+                QCOMPARE(pages[p][k].text, QStringLiteral("line%1").arg(next));
+                QVERIFY(std::abs(pages[p][k].y - pages[0][0].y - k * kStepPoints) < 0.5);
+                QVERIFY(std::abs(pages[p][k].x - pages[0][0].x) < 0.5);
+            }
+        }
+    }
+
+    // Stored lines print whole: a long number is not broken by the narrow
+    // memo's word wrap.  The first line is the memo's initial empty line.
+    void dataFilePrintsStoredLinesWhole()
+    {
+        WindowFixture window;
+        window.Type(kGreenwichExample);
+        window.Calculate();
+        window.form->apfilmnu->trigger();
+        window.form->pdfmnu->trigger();
+        QVERIFY(recorder.boxes.empty());
+        const auto pages = Read();
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].size(), 33);  // the empty first line prints nothing
+        QCOMPARE(pages[0][0].text, QStringLiteral("year"));
+        QCOMPARE(pages[0][24].text, QStringLiteral("2452611.39583333"));
+        QCOMPARE(pages[0][32].text, QStringLiteral("115.227924101003"));
+        QVERIFY(std::abs(pages[0][1].y - pages[0][0].y - kStepPoints) < 0.5);
+    }
+
+    void jobHasAnEmptyTitle()
+    {
+        WindowFixture window;
+        window.Type(kWorkedExample);
+        window.Calculate();
+        window.form->pmnu->trigger();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("^Title: *\\S"), QRegularExpression::MultilineOption)),
+                 qPrintable(text));
+    }
+
+    void noDefaultPrinterIsTold()
+    {
+        Printer()->SetOutputFileForTests(QString());
+        const QByteArray server = qgetenv("CUPS_SERVER");
+        if (!server.isEmpty() || !TPrinter::DefaultPrinterName().empty())
+            QSKIP("a default printer is configured here");
+        WindowFixture window;
+        window.Type(kWorkedExample);
+        window.Calculate();
+        window.form->pmnu->trigger();
+        QCOMPARE(recorder.boxes.size(), std::size_t{1});
+        QCOMPARE(recorder.boxes[0].text, std::string("There is no default printer currently selected."));
+        QVERIFY(!Printer()->Printing());
+    }
+};
+
+TAVIK_GUI_TEST_MAIN(PrintingTest)
+#include "printing_test.moc"
