@@ -13,3 +13,8 @@ endfunction()
 tavik_gui_test(mainform_test mainform_test.cpp gui_fixture.h)
 tavik_gui_test(datafile_test datafile_test.cpp gui_fixture.h)
 tavik_gui_test(printing_test printing_test.cpp gui_fixture.h pdf_reader.h)
+
+# The real program under a private X server, driven with xdotool.
+add_test(NAME e2e_window
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_window.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
