@@ -18,3 +18,8 @@ tavik_gui_test(printing_test printing_test.cpp gui_fixture.h pdf_reader.h)
 add_test(NAME e2e_window
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_window.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Both print commands through a private CUPS server with a PDF printer.
+add_test(NAME e2e_print
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_print.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_print PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)

@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# Private CUPS server for tests: its own config, spool, logs and state, reachable
+# only through the Unix socket DIR/cups.sock (no TCP port, no browsing, no
+# DNS-SD), so it never meets a system cupsd.
+#
+#   cups-sandbox.sh start DIR [--no-printer]
+#       Starts cupsd, waits until it answers and (unless --no-printer) adds the
+#       default printer "TavikPDF" (cups-pdf backend) that writes one PDF per
+#       job into DIR/pdf, named job_<job id>-<title>.pdf. A file appears there
+#       only once it is complete.
+#       Prints one line on stdout:  export CUPS_SERVER=DIR/cups.sock
+#   cups-sandbox.sh stop DIR
+#
+# Needs root: the cups-pdf backend refuses to run otherwise. DIR must not
+# contain white space. Outside /etc/cups/cups-pdf-tavik-*.conf (cups-pdf reads
+# its settings only from /etc/cups) nothing of the system is changed.
+set -euo pipefail
+
+PRINTER=TavikPDF
+PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
+CUPSD=/usr/sbin/cupsd
+
+die() { echo "cups-sandbox: $*" >&2; exit 1; }
+
+usage() {
+    echo "usage: $0 start DIR [--no-printer] | stop DIR" >&2
+    exit 2
+}
+
+# cups-pdf reads its settings from /etc/cups/cups-pdf-<instance>.conf, where
+# <instance> is the part of the device URI after "cups-pdf:/". Each sandbox
+# gets its own instance, named after its directory.
+instance_of() {
+    local hash
+    hash=$(printf '%s' "$1" | sha1sum | cut -c1-12)
+    echo "tavik-$hash"
+}
+
+# A process counts as running until it has exited; an exited child that its
+# new parent has not reaped yet (a zombie) counts as gone.
+running() {
+    local state
+    state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
+    [[ -n $state && $state != Z ]]
+}
+
+pid_alive() {
+    [[ -f "$1" ]] && running "$(cat "$1")"
+}
+
+reachable_by_lp() {
+    setpriv --reuid=lp --regid=lp --clear-groups test -x "$1" 2>/dev/null
+}
+
+start() {
+    local dir=$1 with_printer=$2
+    [[ $(id -u) -eq 0 ]] || die "must run as root (the cups-pdf backend only runs as root)"
+    [[ -x $CUPSD ]] || die "$CUPSD not found; run scripts/deps.sh"
+    mkdir -p "$dir"
+    dir=$(cd "$dir" && pwd -P)
+    [[ "$dir" != *[[:space:]]* ]] || die "DIR must not contain white space: $dir"
+    (( ${#dir} < 90 )) || die "DIR is too long for a Unix socket path: $dir"
+
+    if pid_alive "$dir/cupsd.pid"; then
+        die "already running in $dir (pid $(cat "$dir/cupsd.pid"))"
+    fi
+    stop "$dir"
+    rm -rf "$dir/log" "$dir/cups-pdf-spool" "$dir/pdf-partial"
+    mkdir -p "$dir/log" "$dir/pdf" "$dir/pdf-partial"
+    chmod 0755 "$dir" "$dir/pdf"
+
+    # cupsd's filters run as user lp and need its configuration and spool. If
+    # a parent of DIR is private, those live in a directory of their own.
+    local srv=$dir
+    if ! reachable_by_lp "$dir"; then
+        srv=$(mktemp -d /tmp/tavik-cups.XXXXXX)
+        chmod 0755 "$srv"
+        echo "$srv" > "$dir/cups-root"
+    fi
+    rm -rf "$srv/etc" "$srv/spool" "$srv/cache" "$srv/state"
+    mkdir -p "$srv/etc/ppd" "$srv/spool/tmp" "$srv/cache" "$srv/state"
+    local sock=$srv/cups.sock
+    if [[ $srv != "$dir" ]]; then
+        ln -s "$sock" "$dir/cups.sock"
+    fi
+
+    local inst
+    inst=$(instance_of "$dir")
+    echo "$inst" > "$dir/cups-pdf-instance"
+    # Ghostscript writes into pdf-partial; the post-processing step then moves
+    # the finished file into pdf/, so a PDF that shows up there is complete.
+    cat > "$srv/etc/pdf-done" <<SCRIPT
+#!/bin/sh
+exec mv -f "\$1" "$dir/pdf/"
+SCRIPT
+    chmod 0755 "$srv/etc/pdf-done"
+    # Label 1: every file is named job_<id>-<title>.pdf, also when the title
+    # is empty. TitlePref 1: the job title wins over the document's own.
+    cat > "/etc/cups/cups-pdf-$inst.conf" <<CONF
+# Written by cups-sandbox.sh for the private CUPS server in $dir.
+Out $dir/pdf-partial
+AnonDirName $dir/pdf-partial
+PostProcessing $srv/etc/pdf-done
+Spool $dir/cups-pdf-spool
+Log $dir/log
+LogType 3
+Grp lp
+UserUMask 0022
+AnonUMask 0022
+Label 1
+TitlePref 1
+CONF
+
+    cat > "$srv/etc/cups-files.conf" <<CONF
+ServerRoot $srv/etc
+RequestRoot $srv/spool
+TempDir $srv/spool/tmp
+CacheDir $srv/cache
+StateDir $srv/state
+ErrorLog $dir/log/error_log
+AccessLog $dir/log/access_log
+PageLog $dir/log/page_log
+LogFilePerm 0644
+ConfigFilePerm 0644
+FileDevice No
+Sandboxing Relaxed
+User lp
+Group lp
+SystemGroup root
+CONF
+
+    cat > "$srv/etc/cupsd.conf" <<CONF
+LogLevel warn
+MaxLogSize 0
+Listen $sock
+Browsing No
+BrowseLocalProtocols none
+BrowseWebIF No
+WebInterface No
+DefaultShared No
+DefaultAuthType None
+PreserveJobHistory No
+PreserveJobFiles No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+DefaultPolicy default
+CONF
+
+    if ! "$CUPSD" -t -c "$srv/etc/cupsd.conf" -s "$srv/etc/cups-files.conf" \
+            >"$dir/log/cupsd-check" 2>&1; then
+        cat "$dir/log/cupsd-check" >&2
+        stop "$dir"
+        die "cupsd rejected the generated configuration"
+    fi
+
+    # -f: stay in the foreground, so $! is cupsd itself.
+    env -u CUPS_SERVER "$CUPSD" -f -c "$srv/etc/cupsd.conf" -s "$srv/etc/cups-files.conf" \
+        </dev/null >>"$dir/log/cupsd.out" 2>&1 &
+    echo $! > "$dir/cupsd.pid"
+
+    export CUPS_SERVER=$dir/cups.sock
+    local i
+    for ((i = 0; i < 200; i++)); do
+        if ! pid_alive "$dir/cupsd.pid"; then
+            tail -n 20 "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+            stop "$dir"
+            die "cupsd exited during start-up"
+        fi
+        if [[ -S $sock ]] && lpstat -r >/dev/null 2>&1; then
+            break
+        fi
+        sleep 0.1
+    done
+    lpstat -r >/dev/null 2>&1 || { stop "$dir"; die "cupsd did not answer within 20 s"; }
+
+    if [[ $with_printer -eq 1 ]]; then
+        [[ -f $PPD ]] || { stop "$dir"; die "$PPD missing; install printer-driver-cups-pdf"; }
+        # pdftocairo turns the submitted PDF into PostScript for cups-pdf while
+        # keeping the text extractable (pdftotext); the default renderer
+        # (Ghostscript) turns text into unmapped Type 3 glyphs.
+        # lpadmin warns that PPD drivers are deprecated; that is expected here.
+        lpadmin -p "$PRINTER" -E -v "cups-pdf:/$inst" -P "$PPD" \
+            -o pdftops-renderer-default=pdftocairo -o printer-is-shared=false 2>&1 \
+            | grep -v 'deprecated' >&2 || true
+        if ! { lpadmin -d "$PRINTER" && cupsenable "$PRINTER" && cupsaccept "$PRINTER" \
+               && lpstat -p "$PRINTER" >/dev/null 2>&1; }; then
+            stop "$dir"
+            die "could not add printer $PRINTER"
+        fi
+    fi
+
+    echo "export CUPS_SERVER=$dir/cups.sock"
+}
+
+stop() {
+    local dir=$1
+    [[ -d "$dir" ]] || return 0
+    dir=$(cd "$dir" && pwd -P)
+    if pid_alive "$dir/cupsd.pid"; then
+        local pid i
+        pid=$(cat "$dir/cupsd.pid")
+        kill -TERM "$pid" 2>/dev/null || true
+        for ((i = 0; i < 100; i++)); do
+            running "$pid" || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    rm -f "$dir/cupsd.pid" "$dir/cups.sock"
+    if [[ -f "$dir/cups-pdf-instance" ]]; then
+        rm -f "/etc/cups/cups-pdf-$(cat "$dir/cups-pdf-instance").conf"
+        rm -f "$dir/cups-pdf-instance"
+    fi
+    if [[ -f "$dir/cups-root" ]]; then
+        local srv
+        srv=$(cat "$dir/cups-root")
+        [[ $srv == /tmp/tavik-cups.* ]] && rm -rf "$srv"
+        rm -f "$dir/cups-root"
+    fi
+}
+
+[[ $# -ge 2 ]] || usage
+case "$1" in
+    start)
+        with_printer=1
+        if [[ $# -eq 3 && $3 == --no-printer ]]; then
+            with_printer=0
+        elif [[ $# -ne 2 ]]; then
+            usage
+        fi
+        start "$2" "$with_printer"
+        ;;
+    stop)
+        [[ $# -eq 2 ]] || usage
+        stop "$2"
+        ;;
+    *) usage ;;
+esac

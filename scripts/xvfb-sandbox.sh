@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Private virtual X display for tests (Xvfb, 1280x1024x24, 96 dpi, no TCP).
+#
+#   xvfb-sandbox.sh start DIR   starts Xvfb on a free display; writes its pid to
+#                               DIR/xvfb.pid and the display (":N") to DIR/display,
+#                               and prints "export DISPLAY=:N" on stdout
+#   xvfb-sandbox.sh stop DIR
+set -euo pipefail
+
+die() { echo "xvfb-sandbox: $*" >&2; exit 1; }
+
+usage() {
+    echo "usage: $0 start DIR | stop DIR" >&2
+    exit 2
+}
+
+# A process counts as running until it has exited; an exited child that its
+# new parent has not reaped yet (a zombie) counts as gone.
+running() {
+    local state
+    state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
+    [[ -n $state && $state != Z ]]
+}
+
+pid_alive() {
+    [[ -f "$1" ]] && running "$(cat "$1")"
+}
+
+start() {
+    local dir=$1
+    command -v Xvfb >/dev/null || die "Xvfb not found; run scripts/deps.sh"
+    mkdir -p "$dir"
+    dir=$(cd "$dir" && pwd -P)
+    if pid_alive "$dir/xvfb.pid"; then
+        die "already running in $dir (pid $(cat "$dir/xvfb.pid"))"
+    fi
+    rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
+
+    # Xvfb picks a free display number itself and writes it to the file
+    # behind -displayfd once it accepts connections.
+    exec 3>"$dir/xvfb.displayfd"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 -dpi 96 \
+        </dev/null >>"$dir/xvfb.log" 2>&1 &
+    local pid=$!
+    exec 3>&-
+    echo "$pid" > "$dir/xvfb.pid"
+
+    local i num=""
+    for ((i = 0; i < 200; i++)); do
+        num=$(tr -dc '0-9' < "$dir/xvfb.displayfd")
+        [[ -n $num ]] && break
+        if ! running "$pid"; then
+            tail -n 20 "$dir/xvfb.log" >&2 || true
+            rm -f "$dir/xvfb.pid"
+            die "Xvfb exited during start-up"
+        fi
+        sleep 0.1
+    done
+    [[ -n $num ]] || { stop "$dir"; die "Xvfb did not report a display within 20 s"; }
+    rm -f "$dir/xvfb.displayfd"
+    echo ":$num" > "$dir/display"
+    echo "export DISPLAY=:$num"
+}
+
+stop() {
+    local dir=$1
+    [[ -d "$dir" ]] || return 0
+    if pid_alive "$dir/xvfb.pid"; then
+        local pid i
+        pid=$(cat "$dir/xvfb.pid")
+        kill -TERM "$pid" 2>/dev/null || true
+        for ((i = 0; i < 50; i++)); do
+            running "$pid" || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
+}
+
+[[ $# -eq 2 ]] || usage
+case "$1" in
+    start) start "$2" ;;
+    stop) stop "$2" ;;
+    *) usage ;;
+esac

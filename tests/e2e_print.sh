@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Both print commands of the real program through a real (private) CUPS
+# server whose default printer writes PDF files, read back with pdftotext;
+# then the same server without a printer, where printing tells why.
+#   e2e_print.sh TAVIK_BINARY SCRIPTS_DIR
+set -euo pipefail
+tavik=$(readlink -f "$1")
+scripts=$(readlink -f "$2")
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_need Xvfb xdotool cupsd pdftotext lpadmin
+[[ $(id -u) == 0 ]] || { echo "SKIP: the cups-pdf backend needs root"; exit 77; }
+[[ -x /usr/lib/cups/backend/cups-pdf ]] || { echo "SKIP: printer-driver-cups-pdf is not installed"; exit 77; }
+
+work=$(mktemp -d /tmp/tavik-e2e-print.XXXXXX)
+chmod 755 "$work"
+cleanup() {
+    [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null || true
+    e2e_stop_x
+    "$scripts/cups-sandbox.sh" stop "$work/cups" >/dev/null 2>&1 || true
+    "$scripts/cups-sandbox.sh" stop "$work/cups-empty" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+e2e_start_x
+eval "$("$scripts/cups-sandbox.sh" start "$work/cups")"
+mkdir "$work/run" && cd "$work/run"
+
+e2e_launch "$tavik"
+e2e_type_and_calculate 2002 12 2 21 30 -5 40 75 5 35 17.3 -5 -23 -28
+e2e_file_menu 1   # Print Current Data
+e2e_file_menu 3   # Append Data to File
+e2e_file_menu 4   # Print Data File
+e2e_close
+
+# Both jobs arrive as PDF files, in order.
+for ((k = 0; k < 600; k++)); do
+    (($(find "$work/cups/pdf" -name '*.pdf' | wc -l) >= 2)) && break
+    sleep 0.1
+done
+mapfile -t pdfs < <(ls -tr "$work/cups/pdf"/*.pdf 2>/dev/null)
+((${#pdfs[@]} == 2)) || { echo "FAIL: expected 2 printed files, got ${#pdfs[@]}"; exit 1; }
+sleep 0.5   # let the backend finish writing
+current=$(pdftotext -layout "${pdfs[0]}" - | tr -d '\f' | sed 's/  */ /g; s/^ //; s/ $//' | grep -v '^$')
+for line in "year 2002" "time/hr mn 21 30" "ra hr mn sec 5 35 17.3" "decl deg mn sec -5 -23 -28" \
+    "julian day 2452611.39583333" "azimuth 122.642358270162"; do
+    grep -qxF "$line" <<<"$current" || { echo "FAIL: '$line' not printed"; echo "$current"; exit 1; }
+done
+[[ $(wc -l <<<"$current") == 14 ]] || { echo "FAIL: not 14 lines"; echo "$current"; exit 1; }
+datafile=$(pdftotext -layout "${pdfs[1]}" - | tr -d '\f' | sed 's/^ *//; s/ *$//' | grep -v '^$')
+[[ $(head -n1 <<<"$datafile") == year && $(tail -n1 <<<"$datafile") == 122.642358270162 ]] ||
+    { echo "FAIL: data file printout"; echo "$datafile"; exit 1; }
+[[ $(wc -l <<<"$datafile") == 33 ]] || { echo "FAIL: data file printout is not 33 lines"; exit 1; }
+echo "ok: both commands printed through CUPS"
+
+# CUPS running, but no printer: the error box, and the program goes on.
+"$scripts/cups-sandbox.sh" stop "$work/cups" >/dev/null 2>&1
+eval "$("$scripts/cups-sandbox.sh" start "$work/cups-empty" --no-printer)"
+e2e_launch "$tavik"
+e2e_type_and_calculate 2002 12 2 21 30 -5 40 75 5 35 17.3 -5 -23 -28
+e2e_file_menu 1
+e2e_expect_box tavik
+e2e_close
+echo "ok: no printer is told in the error box"
