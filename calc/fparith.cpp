@@ -91,12 +91,6 @@ bool Greater(ext a, ext b)
     return a > b;
 }
 
-bool LessOrEqual(ext a, ext b)
-{
-    CheckOrdered(a, b);
-    return a <= b;
-}
-
 bool Equal(ext a, ext b)
 {
     CheckOrdered(a, b);

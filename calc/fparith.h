@@ -76,7 +76,6 @@ ext OverRootOfOneMinusSquare(double x) noexcept;
 // quiet and would just answer false.
 bool Less(ext a, ext b);
 bool Greater(ext a, ext b);
-bool LessOrEqual(ext a, ext b);
 bool Equal(ext a, ext b);
 
 }  // namespace tavik
