@@ -77,7 +77,7 @@ start() {
         chmod 0755 "$srv"
         echo "$srv" > "$dir/cups-root"
     fi
-    rm -rf "$srv/etc" "$srv/spool" "$srv/cache" "$srv/state"
+    rm -rf "${srv:?}/etc" "$srv/spool" "$srv/cache" "$srv/state"
     mkdir -p "$srv/etc/ppd" "$srv/spool/tmp" "$srv/cache" "$srv/state"
     local sock=$srv/cups.sock
     if [[ $srv != "$dir" ]]; then

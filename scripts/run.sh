@@ -19,6 +19,7 @@ if [[ -z "${WAYLAND_DISPLAY:-}" ]] && { [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/
     vdir=$(mktemp -d /tmp/tavik-display.XXXXXX)
     vnc_pid=""
     app_pid=""
+    # shellcheck disable=SC2317  # called through the EXIT trap
     cleanup() {
         if [[ -n "$app_pid" ]]; then
             kill "$app_pid" 2>/dev/null || true

@@ -10,7 +10,17 @@ e2e_need() {
 }
 
 e2e_start_x() {
-    eval "$("$scripts/xvfb-sandbox.sh" start "$work/x")"
+    local out
+    out=$("$scripts/xvfb-sandbox.sh" start "$work/x") || { echo "FAIL: no X server"; exit 1; }
+    eval "$out"
+}
+
+# Starts a private CUPS server in $1 (extra arguments go to the sandbox).
+e2e_start_cups() {
+    local out
+    out=$("$scripts/cups-sandbox.sh" start "$@") || { echo "FAIL: no CUPS server"; exit 1; }
+    eval "$out"
+    unset PRINTER LPDEST
 }
 
 e2e_stop_x() {

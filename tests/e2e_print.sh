@@ -22,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 e2e_start_x
-eval "$("$scripts/cups-sandbox.sh" start "$work/cups")"
+e2e_start_cups "$work/cups"
 mkdir "$work/run" && cd "$work/run"
 
 e2e_launch "$tavik"
@@ -37,7 +37,8 @@ for ((k = 0; k < 600; k++)); do
     (($(find "$work/cups/pdf" -name '*.pdf' | wc -l) >= 2)) && break
     sleep 0.1
 done
-mapfile -t pdfs < <(ls -tr "$work/cups/pdf"/*.pdf 2>/dev/null)
+# Job numbers give the order (an empty job title gives no useful name).
+mapfile -t pdfs < <(ls "$work/cups/pdf"/*.pdf 2>/dev/null | sort -t_ -k2 -n)
 ((${#pdfs[@]} == 2)) || { echo "FAIL: expected 2 printed files, got ${#pdfs[@]}"; exit 1; }
 sleep 0.5   # let the backend finish writing
 current=$(pdftotext -layout "${pdfs[0]}" - | tr -d '\f' | sed 's/  */ /g; s/^ //; s/ $//' | grep -v '^$')
@@ -54,7 +55,7 @@ echo "ok: both commands printed through CUPS"
 
 # CUPS running, but no printer: the error box, and the program goes on.
 "$scripts/cups-sandbox.sh" stop "$work/cups" >/dev/null 2>&1
-eval "$("$scripts/cups-sandbox.sh" start "$work/cups-empty" --no-printer)"
+e2e_start_cups "$work/cups-empty" --no-printer
 e2e_launch "$tavik"
 e2e_type_and_calculate 2002 12 2 21 30 -5 40 75 5 35 17.3 -5 -23 -28
 e2e_file_menu 1

@@ -1,0 +1,98 @@
+#!/bin/sh
+# Builds the benchmarks and the batch tool, runs the Google benchmarks of the
+# calculation core (five repetitions, medians reported) and times tavik-calc
+# on a generated file of a million rows with hyperfine, on one core.
+#
+#   scripts/bench.sh [--rows N] [--quick]
+#
+#   --rows N   rows in the generated file (default 1000000)
+#   --quick    one repetition and a short hyperfine run (a smoke test)
+#
+# The build directory is build/bench, or $TAVIK_BENCH_BUILD_DIR; the build
+# type Release, or $TAVIK_BENCH_BUILD_TYPE.  Goals: one calculation under
+# 2 us (median), tavik-calc at least 300,000 rows/s.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAVIK_BENCH_BUILD_DIR:-$root/build/bench}
+build_type=${TAVIK_BENCH_BUILD_TYPE:-Release}
+rows=1000000
+repetitions=5
+hyperfine_runs=5
+
+while [ $# -gt 0 ]; do
+    case $1 in
+        --rows) rows=$2; shift 2 ;;
+        --quick) repetitions=1; hyperfine_runs=2; shift ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "bench.sh: unknown argument '$1'" >&2; exit 2 ;;
+    esac
+done
+
+missing=
+for pkg in libbenchmark-dev hyperfine python3; do
+    dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -q '^installed$' || missing="$missing $pkg"
+done
+if [ -n "$missing" ]; then
+    echo "bench.sh: installing$missing" >&2
+    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+    -DTAVIK_BUILD_GUI=OFF -DTAVIK_BUILD_BATCH=ON -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target calc_bench tavik-calc
+
+# Everything on one core, the same one each time.
+pin=
+command -v taskset >/dev/null 2>&1 && pin="taskset -c 0"
+
+echo
+echo "== Google benchmarks ($repetitions repetitions, $build_type)"
+$pin "$build/bench/calc_bench" --benchmark_repetitions=$repetitions \
+    --benchmark_report_aggregates_only=true --benchmark_format=json \
+    --benchmark_out="$build/calc_bench.json" --benchmark_out_format=json >/dev/null
+python3 - "$build/calc_bench.json" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+goals = {"BM_Calculate": 2000.0}
+scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+# Wall-clock and CPU medians: on a busy machine the CPU time is the steadier.
+for b in data["benchmarks"]:
+    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        continue
+    name = b.get("run_name", b["name"])
+    real = b["real_time"] * scale[b["time_unit"]]
+    cpu = b["cpu_time"] * scale[b["time_unit"]]
+    line = f"{name:16} median {real:9.1f} ns (CPU {cpu:9.1f} ns)"
+    if "items_per_second" in b:
+        line += f"   {1e9 / b['items_per_second']:7.1f} ns CPU per conversion"
+    if name in goals:
+        line += f"   goal < {goals[name]:.0f} ns: {'met' if real < goals[name] else 'MISSED'}"
+    print(line)
+PY
+
+input="$build/rows-$rows.tsv"
+if [ ! -s "$input" ]; then
+    python3 "$root/bench/gen_rows.py" "$rows" --output "$input.tmp"
+    mv "$input.tmp" "$input"
+fi
+
+echo
+echo "== tavik-calc on $rows rows"
+status=0
+LC_ALL=C "$build/batch/tavik-calc" "$input" >"$build/rows.out" || status=$?
+stopped=$(grep -c '^error' "$build/rows.out" || true)
+echo "exit status $status, $stopped of $rows lines stopped with an error"
+LC_ALL=C hyperfine --style basic --warmup 1 --runs $hyperfine_runs -i \
+    --export-json "$build/hyperfine.json" \
+    "$pin $build/batch/tavik-calc $input >/dev/null"
+python3 - "$build/hyperfine.json" "$rows" <<'PY'
+import json, sys
+result = json.load(open(sys.argv[1]))["results"][0]
+rows = int(sys.argv[2])
+median = result["median"]
+cpu = result["user"] + result["system"]
+rate = rows / median
+print(f"median {median:.3f} s: {rate:,.0f} rows/s   goal >= 300,000 rows/s: {'met' if rate >= 300000 else 'MISSED'}")
+print(f"mean CPU time {cpu:.3f} s (user + system): {rows / cpu:,.0f} rows per CPU second")
+PY

@@ -1,0 +1,77 @@
+#!/bin/sh
+# Builds the libFuzzer targets (preset "fuzz", clang with AddressSanitizer
+# and UndefinedBehaviorSanitizer) and runs each one from its seed corpus.
+#
+#   scripts/fuzz.sh [--runs N | --seconds S] [TARGET...]
+#
+#   --runs N      executions per target (default 200000)
+#   --seconds S   run each target for S seconds instead
+#   TARGET        strtofloat_fuzz, calculation_fuzz (default: both)
+#
+# The seeds in fuzz/corpus/<target>/ are only read; what the fuzzer finds
+# on the way goes to <build>/corpus/<target>/, a failing input to
+# <build>/artifacts/.  The build directory is build/fuzz, or
+# $TAVIK_FUZZ_BUILD_DIR.  Exit status 0 when no target found anything.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAVIK_FUZZ_BUILD_DIR:-$root/build/fuzz}
+runs=200000
+seconds=
+targets=
+
+while [ $# -gt 0 ]; do
+    case $1 in
+        --runs) runs=$2; seconds=; shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
+        -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -*) echo "fuzz.sh: unknown option '$1'" >&2; exit 2 ;;
+        *) targets="$targets $1"; shift ;;
+    esac
+done
+[ -n "$targets" ] || targets="strtofloat_fuzz calculation_fuzz"
+
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "fuzz.sh: installing clang" >&2
+    apt-get update -qq && apt-get install -y -qq clang >/dev/null
+fi
+
+cd "$root"
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" -j2 --target $targets
+
+if [ -n "$seconds" ]; then
+    limit="-max_total_time=$seconds"
+else
+    limit="-runs=$runs"
+fi
+
+status=0
+summary=
+for target in $targets; do
+    work="$build/corpus/$target"
+    artifacts="$build/artifacts"
+    log="$build/$target.log"
+    mkdir -p "$work" "$artifacts"
+    echo "== $target ($limit)"
+    # A run of one input that takes over 10 s is a hang.
+    if "$build/fuzz/$target" "$limit" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/$target-" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
+        result=ok
+    else
+        result="FAILED (see $log and $artifacts)"
+        status=1
+        tail -n 40 "$log" >&2
+    fi
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1)
+    line=$(printf '%-18s %s executions, %s exec/s, %s: %s' "$target" "${execs:-?}" "${speed:-?}" "${cov:-cov: ?}" "$result")
+    echo "$line"
+    summary="$summary$line
+"
+done
+echo
+echo "Summary:"
+printf '%s' "$summary"
+exit $status
