@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "exceptions.h"
 
@@ -108,6 +109,31 @@ ext StrToFloat(std::string_view text)
     if (i != n)
         RejectText(text);
 
+    // Up to 19 digits and a scale of at most 27 (every ordinary input): the
+    // integer is exact and so is 10^scale, so the one multiplication or
+    // division below is the whole computation, with no fault possible.
+    const std::int64_t scale = exponent - fractionDigits;
+    if (scale >= -27 && scale <= 27) {
+        std::uint64_t integer = 0;
+        int count = 0;
+        if (firstDigit != std::string_view::npos) {
+            for (std::size_t k = firstDigit; k < digitsEnd && count <= 19; ++k) {
+                if (IsDigit(text[k])) {
+                    integer = integer * 10 + static_cast<std::uint64_t>(text[k] - '0');
+                    ++count;
+                }
+            }
+        }
+        if (count <= 19) {
+            ext value = static_cast<ext>(integer);
+            if (scale > 0)
+                value *= kPow10Units[static_cast<std::size_t>(scale)];
+            else if (scale < 0)
+                value /= kPow10Units[static_cast<std::size_t>(-scale)];
+            return negative ? -value : value;
+        }
+    }
+
     // The value: every step rounds to nearest in extended, faults masked;
     // an overflow or invalid step rejects the text, underflow is accepted.
     std::fenv_t callerEnv;
@@ -121,7 +147,6 @@ ext StrToFloat(std::string_view text)
                 value = value * 10.0L + static_cast<ext>(c - '0');
         }
     }
-    const std::int64_t scale = exponent - fractionDigits;
     const std::uint64_t magnitude = static_cast<std::uint64_t>(scale < 0 ? -scale : scale);
     const bool up = scale > 0;
     ScaleStep(value, kPow10Units[magnitude % 32], up);
@@ -152,9 +177,16 @@ std::string FloatToStr(ext value)
         return "0";
 
     // 18 significant digits, correctly rounded (ties to even): d.ddd...e±x.
+    // A value that is exactly a double (every result is) goes through the
+    // much faster double conversion; the digits are the same.
     char buffer[64];
+    const ext magnitude = std::fabs(value);
+    const bool isDouble = magnitude <= static_cast<ext>(std::numeric_limits<double>::max()) &&
+                          static_cast<ext>(static_cast<double>(magnitude)) == magnitude;
     const auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17);
+        isDouble ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
+                                 std::chars_format::scientific, 17)
+                 : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
     (void)ec;  // 64 bytes always hold 18 digits and an exponent
     char digits[18];
     int count = 0;

@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     case $1 in
         --rows) rows=$2; shift 2 ;;
         --quick) repetitions=1; hyperfine_runs=2; shift ;;
-        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "bench.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
@@ -63,7 +63,7 @@ for b in data["benchmarks"]:
     name = b.get("run_name", b["name"])
     real = b["real_time"] * scale[b["time_unit"]]
     cpu = b["cpu_time"] * scale[b["time_unit"]]
-    line = f"{name:16} median {real:9.1f} ns (CPU {cpu:9.1f} ns)"
+    line = f"{name:18} median {real:9.1f} ns (CPU {cpu:9.1f} ns)"
     if "items_per_second" in b:
         line += f"   {1e9 / b['items_per_second']:7.1f} ns CPU per conversion"
     if name in goals:

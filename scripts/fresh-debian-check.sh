@@ -236,7 +236,7 @@ failed=0
 # 3. The run command, without a display.
 if [[ $do_run -eq 1 ]]; then
     say "running scripts/run.sh without a display (log: /root/run.log)"
-    chroot "$root" "${clean_env[@]}" bash -c 'cd /root/tavik && exec bash scripts/run.sh' \
+    chroot "$root" "${clean_env[@]}" bash -c 'cd /root/tavik && exec scripts/run.sh' \
         </dev/null >"$root/root/run.log" 2>&1 &
     run_pid=$!
     started=0
@@ -305,7 +305,7 @@ fi
 if [[ $do_test -eq 1 ]]; then
     say "running scripts/test.sh (log: /root/test.log)"
     if timeout --signal=TERM --kill-after=60 "$test_limit" \
-        chroot "$root" "${clean_env[@]}" bash -c 'cd /root/tavik && exec bash scripts/test.sh' </dev/null >"$root/root/test.log" 2>&1; then
+        chroot "$root" "${clean_env[@]}" bash -c 'cd /root/tavik && exec scripts/test.sh' </dev/null >"$root/root/test.log" 2>&1; then
         say "PASS: scripts/test.sh: $(grep -E 'tests passed|tests failed' "$root/root/test.log" | tail -n 1)"
     else
         status=$?
