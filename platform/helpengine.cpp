@@ -20,7 +20,14 @@ HelpEngine::~HelpEngine() { delete window_.data(); }
 
 QStringList HelpEngine::SearchFolders() const
 {
-    return {QDir::currentPath(), QCoreApplication::applicationDirPath(), QStringLiteral(TAVIK_DATA_DIR)};
+    // The data folder relative to the program as well, so an installed tree
+    // that was moved (or staged under another prefix) still finds its help.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QStringList folders{QDir::currentPath(), programDir, QStringLiteral(TAVIK_DATA_DIR)};
+    const QString relative = QDir::cleanPath(programDir + QStringLiteral("/../share/tavik"));
+    if (!folders.contains(relative))
+        folders.append(relative);
+    return folders;
 }
 
 QString HelpEngine::Locate(const std::string& file) const

@@ -1,7 +1,8 @@
 // The help engine: finds a help file and shows it in a help window.
 //
 // A help file is HTML.  It is looked for in the working directory, then
-// beside the program, then in the installed data folder.  HELP_CONTENTS
+// beside the program, then in the installed data folder (as built, then
+// relative to the program: <bin>/../share/tavik).  HELP_CONTENTS
 // opens it at its top in the help window (raising the window if it is
 // already open); HELP_QUIT closes the window.  A missing file is told in the
 // engine's own message box, and a later request looks again.
