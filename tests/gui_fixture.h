@@ -40,7 +40,8 @@ struct WindowFixture {
         QDir::setCurrent(scratch.path());
         form = std::make_unique<TForm1>();
         form->show();
-        QTest::qWaitForWindowExposed(form.get());
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("the window was not exposed");
     }
     ~WindowFixture()
     {
