@@ -38,8 +38,10 @@ bool LostAngle(double radians) noexcept
     return !std::isfinite(radians) || std::fabs(radians) >= kTwoPow53;
 }
 
+// A pending fault comes first: its infinity may be what made the NaN.
 void CheckOrdered(ext a, ext b)
 {
+    FpCheck();
     if (std::isnan(a) || std::isnan(b)) {
         std::feclearexcept(FE_ALL_EXCEPT);
         throw EInvalidOp();
@@ -60,6 +62,15 @@ ext Cos(double radians) noexcept
     if (LostAngle(radians))
         return std::numeric_limits<ext>::quiet_NaN();
     return cosl(static_cast<ext>(radians));
+}
+
+SineCosine SinCos(double radians) noexcept
+{
+    if (LostAngle(radians))
+        return {std::numeric_limits<ext>::quiet_NaN(), std::numeric_limits<ext>::quiet_NaN()};
+    SineCosine both{};
+    sincosl(static_cast<ext>(radians), &both.sin, &both.cos);
+    return both;
 }
 
 ext ArcTan(double x) noexcept

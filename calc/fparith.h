@@ -5,7 +5,9 @@
 // calculation clears the status flags, runs one step, and calls FpCheck(),
 // which turns a pending overflow, division by zero or invalid operation into
 // EOverflow, EZeroDivide or EInvalidOp.  Underflow, denormal operands and
-// inexact results are never looked at, so they pass silently.
+// inexact results are never looked at, so they pass silently.  Faults are
+// tested before anything looks at a value (comparisons, truncations, the
+// end of each stage), which is as early as the first fault can matter.
 #pragma once
 
 #include <limits>
@@ -58,6 +60,13 @@ inline double Rad(double degrees) noexcept { return Store(static_cast<ext>(degre
 ext Sin(double radians) noexcept;
 ext Cos(double radians) noexcept;
 
+// Both at once, bit for bit the values Sin and Cos give.
+struct SineCosine {
+    ext sin;
+    ext cos;
+};
+SineCosine SinCos(double radians) noexcept;
+
 // Arc tangent of a double at extended precision: NaN stays NaN, plus or
 // minus infinity gives plus or minus pi/2.  Never faults.
 ext ArcTan(double x) noexcept;
@@ -71,7 +80,8 @@ ext ArcTan(double x) noexcept;
 // passes through silently.
 ext OverRootOfOneMinusSquare(double x) noexcept;
 
-// Ordered comparisons: a NaN operand is an invalid operation (EInvalidOp),
+// Ordered comparisons: a pending fault is raised first (FpCheck); then a NaN
+// operand is an invalid operation (EInvalidOp),
 // as on the x87's signalling compare; the C++ operators on long double are
 // quiet and would just answer false.
 bool Less(ext a, ext b);

@@ -217,35 +217,38 @@ std::string FloatToStr(ext value)
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
-    std::string out;
-    out.reserve(24);
+    // At most a sign, 15 digits, a separator, three leading zeros, "E" and
+    // a sign and four exponent digits.
+    char text[32];
+    char* out = text;
     if (value < 0.0L)
-        out += '-';
+        *out++ = '-';
     if (decimalExponent > 15 || decimalExponent < -3) {
-        out += digits[0];
+        *out++ = digits[0];
         if (count > 1) {
-            out += DecimalSeparator;
-            out.append(digits + 1, static_cast<std::size_t>(count - 1));
+            *out++ = DecimalSeparator;
+            for (int k = 1; k < count; ++k)
+                *out++ = digits[k];
         }
-        out += 'E';
-        char exponentText[8];
-        const auto r = std::to_chars(exponentText, exponentText + sizeof exponentText, decimalExponent - 1);
-        out.append(exponentText, r.ptr);
+        *out++ = 'E';
+        out = std::to_chars(out, text + sizeof text, decimalExponent - 1).ptr;
     } else if (decimalExponent > 0) {
-        const int whole = decimalExponent;
-        for (int k = 0; k < whole; ++k)
-            out += k < count ? digits[k] : '0';
-        if (count > whole) {
-            out += DecimalSeparator;
-            out.append(digits + whole, static_cast<std::size_t>(count - whole));
+        for (int k = 0; k < decimalExponent; ++k)
+            *out++ = k < count ? digits[k] : '0';
+        if (count > decimalExponent) {
+            *out++ = DecimalSeparator;
+            for (int k = decimalExponent; k < count; ++k)
+                *out++ = digits[k];
         }
     } else {
-        out += '0';
-        out += DecimalSeparator;
-        out.append(static_cast<std::size_t>(-decimalExponent), '0');
-        out.append(digits, static_cast<std::size_t>(count));
+        *out++ = '0';
+        *out++ = DecimalSeparator;
+        for (int k = 0; k < -decimalExponent; ++k)
+            *out++ = '0';
+        for (int k = 0; k < count; ++k)
+            *out++ = digits[k];
     }
-    return out;
+    return std::string(text, out);
 }
 
 std::int32_t TruncToInt(ext value)

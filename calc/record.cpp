@@ -1,7 +1,11 @@
 // The three stages of the calculation.  Each numbered step is one
 // expression in extended precision ending in a store to a double of the
-// record, followed by a fault test (FpCheck), so a division by zero, an
-// invalid operation or an overflow ends the calculation at that step.
+// record.  Faults are tested (FpCheck) before every comparison and every
+// truncation and at the end of each stage: between those points no value is
+// looked at, so the calculation still ends where the first fault makes a
+// difference, with that fault's exception.  (Within a stretch of steps an
+// invalid operation can only follow an overflow or a division by zero,
+// through the infinity it leaves, and FpCheck reports those first.)
 #include "record.h"
 
 #include <cmath>
@@ -59,11 +63,8 @@ __attribute__((noinline)) void WorkingRecord::computeJulianDay()
     // Time of day: the local clock gives the day fraction, the zone only
     // the universal time.
     minuteHours = Store(X(clockMinutes) * kInv60);
-    FpCheck();
     dayFraction = Store((X(clockHours) + minuteHours) * kInv24);
-    FpCheck();
     utRaw = Store((X(clockHours) + minuteHours) - X(zoneHours));
-    FpCheck();
 
     // One step of 24 at most; the date is not moved.  An exact 0 becomes
     // 24, and an exact 24 stays 24 (stepping it up by 24 would give 48).
@@ -75,15 +76,12 @@ __attribute__((noinline)) void WorkingRecord::computeJulianDay()
         utHours = utRaw;
     else
         utHours = Store(X(utRaw) + kHoursPerDay);
-    FpCheck();
 
     // January and February count as months 13 and 14 of the year before;
     // only a whole 1 or 2 does.
     if (Equal(monthValue, 1.0L) || Equal(monthValue, 2.0L)) {
         yearValue = Store(X(yearValue) - 1.0L);
-        FpCheck();
         monthValue = Store(X(monthValue) + 12.0L);
-        FpCheck();
     }
 
     // Julian day.  The Gregorian correction uses the untruncated century
@@ -105,7 +103,6 @@ __attribute__((noinline)) void WorkingRecord::computeJulianDay()
                         static_cast<ext>(monthDaysInt)) +
                        (X(dayValue) + dayFraction)) +
                       1720994.5L);
-    FpCheck();
     daysSinceEpoch = Store(X(julianDay) - 2447891.5L);
     FpCheck();
 }
@@ -115,22 +112,14 @@ __attribute__((noinline)) void WorkingRecord::computeSiderealTime()
     // The polynomial is evaluated at the Julian day of the local clock time;
     // the universal time in sidereal hours is added on top.
     daysFrom2000 = Store(X(julianDay) - 2451545.0L);
-    FpCheck();
     centuries = Store(X(daysFrom2000) * kInv36525);
-    FpCheck();
     siderealAtZero =
         Store((X(2400.051336) * centuries + X(6.697374558)) + (X(centuries) * centuries) * X(0.000025862));
-    FpCheck();
     siderealAtZero = RaiseThenLower(siderealAtZero);
-    FpCheck();
     utSidereal = Store(X(utHours) * X(1.002737909));
-    FpCheck();
     greenwichSidereal = Store(X(siderealAtZero) + utSidereal);
-    FpCheck();
     greenwichSidereal = LowerThenRaise(greenwichSidereal);
-    FpCheck();
     longitudeHours = Store(X(longitudeDeg) * kInv15);
-    FpCheck();
 
     if (zoneHours == 0 && Equal(longitudeDeg, 0.0L)) {
         localSidereal = greenwichSidereal;
@@ -148,7 +137,6 @@ __attribute__((noinline)) void WorkingRecord::computeSiderealTime()
         // Zone 2 (east), and zone 0, which gives no direction: the
         // longitude is then read with its own sign, east positive.
         localSidereal = Store(X(greenwichSidereal) + longitudeHours);
-    FpCheck();
 
     // One step back into the day each way; an exact 24 stays 24.
     if (Greater(localSidereal, kHoursPerDay))
@@ -163,76 +151,54 @@ __attribute__((noinline)) void WorkingRecord::computeHorizonCoordinates()
     // Right ascension (hours) and declination (degrees) as single numbers;
     // the three parts are added as signed numbers.
     raDecimal = Store(X(raSeconds) * kInv60);
-    FpCheck();
     raDecimal = Store(X(raDecimal) + raMinutes);
-    FpCheck();
     raDecimal = Store(X(raDecimal) * kInv60);
-    FpCheck();
     raDecimal = Store(X(raDecimal) + raHours);
-    FpCheck();
     decDecimal = Store(X(decSeconds) * kInv60);
-    FpCheck();
     decDecimal = Store(X(decDecimal) + decMinutes);
-    FpCheck();
     decDecimal = Store(X(decDecimal) * kInv60);
-    FpCheck();
     decDecimal = Store(X(decDecimal) + decDegrees);
-    FpCheck();
 
     // Hour angle in degrees, used as it comes out (not brought into a range).
     hourAngle = Store(X(localSidereal) - raDecimal);
-    FpCheck();
     hourAngle = Store(X(hourAngle) * 15.0L);
-    FpCheck();
+
+    // Each angle's sine and cosine are taken once; they are the values the
+    // separate functions give.
+    const SineCosine declination = SinCos(Rad(decDecimal));
+    const SineCosine latitude = SinCos(Rad(latitudeDeg));
+    const SineCosine hour = SinCos(Rad(hourAngle));
 
     // Altitude: the arc sine of its sine, as atan(x / sqrt(1 - x^2)).
-    temp.s1 = Store(Sin(Rad(decDecimal)));
-    FpCheck();
-    temp.p1 = Store(Sin(Rad(latitudeDeg)) * temp.s1);
-    FpCheck();
-    temp.c1 = Store(Cos(Rad(decDecimal)));
-    FpCheck();
-    temp.p2 = Store(Cos(Rad(latitudeDeg)) * temp.c1);
-    FpCheck();
-    sinAltitude = Store(Cos(Rad(hourAngle)) * temp.p2 + temp.p1);
-    FpCheck();
+    temp.s1 = Store(declination.sin);
+    temp.p1 = Store(latitude.sin * temp.s1);
+    temp.c1 = Store(declination.cos);
+    temp.p2 = Store(latitude.cos * temp.c1);
+    sinAltitude = Store(hour.cos * temp.p2 + temp.p1);
     altitudeDeg = Store(OverRootOfOneMinusSquare(sinAltitude));
-    FpCheck();
     altitudeDeg = Store(ArcTan(altitudeDeg));
-    FpCheck();
     altitudeDeg = Store(X(altitudeDeg) * X(kDegPerRad));
-    FpCheck();
 
     // Azimuth from north through east: the arc cosine of its cosine, as
     // 1.5708 - atan(y / sqrt(1 - y^2)); 1.5708 stands for a right angle, so
     // an object due south shows about 180.00021.
-    temp.s2 = Store(Sin(Rad(latitudeDeg)));
-    FpCheck();
-    azimuthDeg = Store(Sin(Rad(altitudeDeg)) * temp.s2);
-    FpCheck();
-    azimuthDeg = Store(Sin(Rad(decDecimal)) - azimuthDeg);
-    FpCheck();
-    temp.c2 = Store(Cos(Rad(latitudeDeg)));
-    FpCheck();
-    azimuthDivisor = Store(Cos(Rad(altitudeDeg)) * temp.c2);
-    FpCheck();
+    const SineCosine altitude = SinCos(Rad(altitudeDeg));
+    temp.s2 = Store(latitude.sin);
+    azimuthDeg = Store(altitude.sin * temp.s2);
+    azimuthDeg = Store(declination.sin - azimuthDeg);
+    temp.c2 = Store(latitude.cos);
+    azimuthDivisor = Store(altitude.cos * temp.c2);
     azimuthDeg = Store(X(azimuthDeg) / azimuthDivisor);
-    FpCheck();
     azimuthDeg = Store(OverRootOfOneMinusSquare(azimuthDeg));
-    FpCheck();
     azimuthDeg = Store(-ArcTan(azimuthDeg) + X(1.5708));
-    FpCheck();
     azimuthDeg = Store(X(azimuthDeg) * X(kDegPerRad));
-    FpCheck();
 
     // West of the meridian (positive sine of the hour angle): 180 to 360.
     // A NaN hour angle makes this comparison an invalid operation.
-    sinHourAngle = Store(Sin(Rad(hourAngle)));
-    FpCheck();
-    if (Greater(sinHourAngle, 0.0L)) {
+    sinHourAngle = Store(hour.sin);
+    if (Greater(sinHourAngle, 0.0L))
         azimuthDeg = Store(360.0L - azimuthDeg);
-        FpCheck();
-    }
+    FpCheck();
 }
 
 }  // namespace tavik
