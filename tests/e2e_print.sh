@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Both print commands of the real program through a real (private) CUPS
-# server whose default printer writes PDF files, read back with pdftotext;
-# then the same server without a printer, where printing tells why.
+# server: first without a printer, where printing tells why; then with a
+# default printer that writes PDF files, added while the program runs,
+# read back with pdftotext.
 #   e2e_print.sh TAVIK_BINARY SCRIPTS_DIR
 set -euo pipefail
 tavik=$(readlink -f "$1")
@@ -17,16 +18,24 @@ cleanup() {
     [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null || true
     e2e_stop_x
     "$scripts/cups-sandbox.sh" stop "$work/cups" >/dev/null 2>&1 || true
-    "$scripts/cups-sandbox.sh" stop "$work/cups-empty" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 e2e_start_x
-e2e_start_cups "$work/cups"
 mkdir "$work/run" && cd "$work/run"
 
+# CUPS running, but no printer: the error box, and the program goes on.
+e2e_start_cups "$work/cups" --no-printer
 e2e_launch "$tavik"
 e2e_type_and_calculate 2002 12 2 21 30 -5 40 75 5 35 17.3 -5 -23 -28
+e2e_file_menu 1
+e2e_expect_box tavik
+echo "ok: no printer is told in the error box"
+
+# A printer installed as the default while the program runs is found by the
+# next command, without a restart.
+"$scripts/cups-sandbox.sh" stop "$work/cups" >/dev/null 2>&1
+e2e_start_cups "$work/cups"
 e2e_file_menu 1   # Print Current Data
 e2e_file_menu 3   # Append Data to File
 e2e_file_menu 4   # Print Data File
@@ -51,14 +60,5 @@ datafile=$(pdftotext -layout "${pdfs[1]}" - | tr -d '\f' | sed 's/^ *//; s/ *$//
 [[ $(head -n1 <<<"$datafile") == year && $(tail -n1 <<<"$datafile") == 122.642358270162 ]] ||
     { echo "FAIL: data file printout"; echo "$datafile"; exit 1; }
 [[ $(wc -l <<<"$datafile") == 33 ]] || { echo "FAIL: data file printout is not 33 lines"; exit 1; }
-echo "ok: both commands printed through CUPS"
+echo "ok: both commands printed through CUPS on a printer added while running"
 
-# CUPS running, but no printer: the error box, and the program goes on.
-"$scripts/cups-sandbox.sh" stop "$work/cups" >/dev/null 2>&1
-e2e_start_cups "$work/cups-empty" --no-printer
-e2e_launch "$tavik"
-e2e_type_and_calculate 2002 12 2 21 30 -5 40 75 5 35 17.3 -5 -23 -28
-e2e_file_menu 1
-e2e_expect_box tavik
-e2e_close
-echo "ok: no printer is told in the error box"
