@@ -36,8 +36,7 @@ void TForm1::apfilmnuClick(QObject*)
 {
     if (!ResultOnDisplay())
         return;
-    for (const std::string& line : RecordLines(TextsOf(*this)))
-        Memo1->Lines()->Add(line);
+    Memo1->Lines()->AddStrings(RecordLines(TextsOf(*this)));
     Memo1->Lines()->SaveToFile(kDataFileName);
     pdfmnu->setEnabled(true);
 }

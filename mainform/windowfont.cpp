@@ -1,6 +1,6 @@
 #include "windowfont.h"
 
-#include <QFontDatabase>
+#include <QStringList>
 
 namespace tavik {
 
@@ -10,12 +10,8 @@ QFont WindowFont()
     // of the window at 8 points ("time zone" in 46 pixels is the tightest);
     // the others are fallbacks that clip a caption or two.
     QFont font;
-    for (const char* family : {"Liberation Sans Narrow", "DejaVu Sans Condensed", "Liberation Sans"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            font.setFamily(QString::fromLatin1(family));
-            break;
-        }
-    }
+    font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     font.setWeight(QFont::Normal);

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <cfenv>
 
 #include "exceptions.h"
@@ -33,7 +34,8 @@ TApplication::TApplication(int& argc, char** argv)
     Application = this;
     title_ = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tavik/tavik-32.png")));
+    // The format named, so Qt does not probe every image reader at start.
+    QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
     qtApp_->installEventFilter(this);
 }
 

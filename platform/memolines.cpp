@@ -82,13 +82,30 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 
 int TMemoLines::Add(const std::string& line)
 {
+    AddStrings({line});
+    return Count() - 1;
+}
+
+void TMemoLines::AddStrings(const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
     QTextDocument* document = edit_->document();
+    // After an empty text or a final line break the first line just follows
+    // (and gets its own line break); otherwise it starts a new line.  Every
+    // further line then follows a line break of its own making.
     const bool atLineStart = document->lastBlock().length() <= 1;  // empty last block
+    QString text;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const QString line = QString::fromStdString(lines[k]);
+        if (atLineStart)
+            text += line + QChar('\n');
+        else
+            text += QChar('\n') + line;
+    }
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    const QString text = QString::fromStdString(line);
-    cursor.insertText(atLineStart ? text + QChar('\n') : QChar('\n') + text);
-    return Count() - 1;
+    cursor.insertText(text);
 }
 
 int TMemoLines::Count() const
@@ -105,14 +122,11 @@ std::string TMemoLines::Strings(int index) const
 
 std::string TMemoLines::Text() const
 {
-    std::string text;
-    const QTextDocument* document = edit_->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            text += "\r\n";
-        text += block.text().toStdString();
-    }
-    return text;
+    // The raw text keeps every character as typed (no-break spaces too);
+    // its paragraph separators are the line breaks.
+    QString text = edit_->document()->toRawText();
+    text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+    return text.toStdString();
 }
 
 void TMemoLines::SaveToFile(const std::string& fileName) const

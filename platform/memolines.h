@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exceptions.h"
 
@@ -31,6 +32,9 @@ public:
     // with a line break (then followed by one), otherwise after a new line
     // break.  Returns the new line's index.
     int Add(const std::string& line);
+
+    // Adds the lines as Add would one by one, in a single edit.
+    void AddStrings(const std::vector<std::string>& lines);
 
     // The stored lines: the text split at its line breaks, not counting the
     // empty rest after a final line break.

@@ -1,7 +1,5 @@
 #include "printer.h"
 
-#include <cups/cups.h>
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -26,14 +24,9 @@ TPrinter::~TPrinter() { Abort(); }
 
 std::string TPrinter::DefaultPrinterName()
 {
-    // Asked of CUPS at every call, so a printer installed or made default
-    // while the program runs is found.
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (dest == nullptr)
-        return {};
-    std::string name = dest->name != nullptr ? dest->name : "";
-    cupsFreeDests(1, dest);
-    return name;
+    // Asked of the print system (CUPS) at every call, so a printer installed
+    // or made default while the program runs is found.
+    return QPrinterInfo::defaultPrinterName().toStdString();
 }
 
 void TPrinter::BeginDoc()
