@@ -31,7 +31,7 @@ test_pkgs=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
-    poppler-utils liberfa-dev
+    poppler-utils liberfa-dev libxcb-damage0-dev time
     locales-all
     hyperfine
     python3
