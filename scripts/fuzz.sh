@@ -31,10 +31,8 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$targets" ] || targets="strtofloat_fuzz calculation_fuzz"
 
-if ! command -v clang++ >/dev/null 2>&1; then
-    echo "fuzz.sh: installing clang" >&2
-    apt-get update -qq && apt-get install -y -qq clang >/dev/null
-fi
+# clang with its runtime (libFuzzer and the sanitizers), cmake and ninja.
+bash "$root/scripts/deps.sh" --run-only clang libclang-rt-14-dev
 
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
