@@ -7,7 +7,7 @@
 #     (default)   dev preset, 10,000 cycles: checks and memory figures
 #     --asan      asan preset: the same under AddressSanitizer, LeakSanitizer
 #                 and UBSan, with the options of the asan test preset
-#                 (resident sizes are the sanitizer's, not the program's)
+#                 (its memory figures are the sanitizer's, not the program's)
 #     --valgrind  dev preset under valgrind's leak check (300 cycles unless
 #                 --cycles is given)
 #   SOAK-OPTIONs go to the program: --cycles N, --seed S, --warmup N,
