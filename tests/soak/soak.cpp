@@ -401,9 +401,14 @@ int RunSoak(const Options& options)
         if (!soak.Cycle(++number, false))
             return 1;
     const Memory before = Sample();
+    // Under AddressSanitizer or valgrind the allocator is theirs and the C
+    // library's reports nothing: no memory figures then, only the leak check.
+    const bool memoryFigures = before.heapKiB > 0;
     const double copyBefore = static_cast<double>(soak.ExpectedFile().capacity()) / 1024.0;
-    std::printf("soak: seed %llu, %ld warm-up cycles, heap %.0f KiB, resident %.0f KiB\n",
-                static_cast<unsigned long long>(options.seed), options.warmup, before.heapKiB, before.residentKiB);
+    std::printf("soak: seed %llu, %ld warm-up cycles", static_cast<unsigned long long>(options.seed), options.warmup);
+    if (memoryFigures)
+        std::printf(", heap %.0f KiB, resident %.0f KiB", before.heapKiB, before.residentKiB);
+    std::printf("\n");
 
     struct Stopped {
         long stopped, empty, error;
@@ -421,11 +426,14 @@ int RunSoak(const Options& options)
             if (!soak.CheckFile(number))
                 return 1;
             checkStart = std::chrono::steady_clock::now();
-            const Memory now = Sample();
-            std::printf("soak: %6ld cycles, %7.1f s, %ld appended, %ld boxes, file %zu bytes, heap %.0f KiB, "
-                        "resident %.0f KiB\n",
-                        k, Seconds(appendStart), soak.appended_, soak.emptyBoxes_ + soak.errorBoxes_,
-                        soak.ExpectedFile().size(), now.heapKiB, now.residentKiB);
+            std::printf("soak: %6ld cycles, %7.1f s, %ld appended, %ld boxes, file %zu bytes", k,
+                        Seconds(appendStart), soak.appended_, soak.emptyBoxes_ + soak.errorBoxes_,
+                        soak.ExpectedFile().size());
+            if (memoryFigures) {
+                const Memory now = Sample();
+                std::printf(", heap %.0f KiB, resident %.0f KiB", now.heapKiB, now.residentKiB);
+            }
+            std::printf("\n");
             std::fflush(stdout);
         }
     }
@@ -459,26 +467,28 @@ int RunSoak(const Options& options)
         std::printf("soak: tavik.dat is byte-exact: %zu bytes, %ld memo lines\n", fileBytes, lines);
     else
         std::printf("soak: nothing appended, no tavik.dat\n");
-    const double windowHeap = afterAppends.heapKiB - before.heapKiB - copy;
-    std::printf("soak: appending cycles: heap %.0f -> %.0f KiB, of which %.0f KiB the soak's copy of the file; "
-                "the window's %.0f KiB is %.0f bytes a cycle, %.0f a memo line (the file grows %.0f bytes a "
-                "cycle); resident %.0f -> %.0f KiB\n",
-                before.heapKiB, afterAppends.heapKiB, copy, windowHeap, Per(windowHeap, options.cycles),
-                Per(windowHeap, lines), Per(static_cast<double>(fileBytes) / 1024.0, options.cycles),
-                before.residentKiB, afterAppends.residentKiB);
-    std::printf("soak: %ld cycles that only calculate: heap %+.1f bytes a cycle, resident %+.1f bytes a cycle\n",
-                options.calcOnly, Per(afterCalcOnly.heapKiB - afterAppends.heapKiB, options.calcOnly),
-                Per(afterCalcOnly.residentKiB - afterAppends.residentKiB, options.calcOnly));
-
-    // What the memo's lines themselves take: empty it and see what the heap
-    // gets back.
     const double peakKiB = static_cast<double>(StatusKiB("VmHWM"));
-    window.form->Memo1->clear();
-    const Memory emptied = Sample();
-    const double lineHeap = afterCalcOnly.heapKiB - emptied.heapKiB;
-    std::printf("soak: emptying the memo gives back %.0f KiB of heap (%.0f bytes a line); the appending cycles "
-                "grew %.0f KiB beyond the lines (%.1f bytes a cycle)\n",
-                lineHeap, Per(lineHeap, lines), windowHeap - lineHeap, Per(windowHeap - lineHeap, options.cycles));
+    if (memoryFigures) {
+        const double windowHeap = afterAppends.heapKiB - before.heapKiB - copy;
+        std::printf("soak: appending cycles: heap %.0f -> %.0f KiB, of which %.0f KiB the soak's copy of the file; "
+                    "the window's %.0f KiB is %.0f bytes a cycle, %.0f a memo line (the file grows %.0f bytes a "
+                    "cycle); resident %.0f -> %.0f KiB\n",
+                    before.heapKiB, afterAppends.heapKiB, copy, windowHeap, Per(windowHeap, options.cycles),
+                    Per(windowHeap, lines), Per(static_cast<double>(fileBytes) / 1024.0, options.cycles),
+                    before.residentKiB, afterAppends.residentKiB);
+        std::printf("soak: %ld cycles that only calculate: heap %+.1f bytes a cycle, resident %+.1f bytes a cycle\n",
+                    options.calcOnly, Per(afterCalcOnly.heapKiB - afterAppends.heapKiB, options.calcOnly),
+                    Per(afterCalcOnly.residentKiB - afterAppends.residentKiB, options.calcOnly));
+
+        // What the memo's lines themselves take: empty it and see what the heap
+        // gets back.
+        window.form->Memo1->clear();
+        const Memory emptied = Sample();
+        const double lineHeap = afterCalcOnly.heapKiB - emptied.heapKiB;
+        std::printf("soak: emptying the memo gives back %.0f KiB of heap (%.0f bytes a line); the appending cycles "
+                    "grew %.0f KiB beyond the lines (%.1f bytes a cycle)\n",
+                    lineHeap, Per(lineHeap, lines), windowHeap - lineHeap, Per(windowHeap - lineHeap, options.cycles));
+    }
     std::printf("soak: peak resident %.0f KiB, total %.1f s\n", peakKiB, Seconds(start));
     return 0;
 }
