@@ -50,20 +50,6 @@ void CheckOrdered(ext a, ext b)
 
 }  // namespace
 
-ext Sin(double radians) noexcept
-{
-    if (LostAngle(radians))
-        return std::numeric_limits<ext>::quiet_NaN();
-    return sinl(static_cast<ext>(radians));
-}
-
-ext Cos(double radians) noexcept
-{
-    if (LostAngle(radians))
-        return std::numeric_limits<ext>::quiet_NaN();
-    return cosl(static_cast<ext>(radians));
-}
-
 SineCosine SinCos(double radians) noexcept
 {
     if (LostAngle(radians))

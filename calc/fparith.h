@@ -54,13 +54,9 @@ extern const ext kInvDegPerRad;  // 0.01745329252088222358
 // trigonometric functions take a double.
 inline double Rad(double degrees) noexcept { return Store(static_cast<ext>(degrees) * kInvDegPerRad); }
 
-// Sine and cosine of a double, in radians, at extended precision.  A NaN, an
-// infinity or a magnitude of 2^53 or more gives a quiet NaN silently (the
+// Sine and cosine of a double, in radians, at extended precision.  A NaN,
+// an infinity or a magnitude of 2^53 or more gives quiet NaNs silently (the
 // argument has lost every bit of its angle).
-ext Sin(double radians) noexcept;
-ext Cos(double radians) noexcept;
-
-// Both at once, bit for bit the values Sin and Cos give.
 struct SineCosine {
     ext sin;
     ext cos;

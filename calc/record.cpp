@@ -20,38 +20,26 @@ namespace {
 constexpr ext kHoursPerDay = 24.0L;
 
 // Brings a value of hours into the day by whole steps of 24, as if adding
-// 24 while it is below 0 and then subtracting 24 while it is above 24, each
-// step stored to double.  Wherever each step is exact (every double below
-// 2^56 hours) the exact remainder gives that same result; it also finishes
-// at once for values where stepping would take billions of steps or no
-// longer change the double at all.  An exact 0 stays 0 and an exact 24
-// stays 24; the result lies in [0, 24].
-double RaiseThenLower(double hours)
+// 24 while it is below 0 (RaiseIntoDay) or subtracting 24 while it is above
+// 24 (LowerIntoDay), each step stored to double.  Wherever each step is
+// exact (every double below 2^56 hours) the exact remainder gives that same
+// result; it also finishes at once for values where stepping would take
+// billions of steps or no longer change the double at all.  An exact 0
+// stays 0 and an exact 24 stays 24.
+double RaiseIntoDay(double hours)
 {
-    if (Less(hours, 0.0L)) {
-        const double rest = std::fmod(hours, 24.0);  // exact, in (-24, 0]
-        hours = rest == 0.0 ? 0.0 : Store(rest + kHoursPerDay);
-    }
-    if (Greater(hours, kHoursPerDay)) {
-        const double rest = std::fmod(hours, 24.0);  // exact, in [0, 24)
-        hours = rest == 0.0 ? 24.0 : rest;
-    }
-    return hours;
+    if (!Less(hours, 0.0L))
+        return hours;
+    const double rest = std::fmod(hours, 24.0);  // exact, in (-24, 0]
+    return rest == 0.0 ? 0.0 : Store(rest + kHoursPerDay);
 }
 
-// The same with the two loops the other way round: first down while above
-// 24, then up while below 0.
-double LowerThenRaise(double hours)
+double LowerIntoDay(double hours)
 {
-    if (Greater(hours, kHoursPerDay)) {
-        const double rest = std::fmod(hours, 24.0);
-        hours = rest == 0.0 ? 24.0 : rest;
-    }
-    if (Less(hours, 0.0L)) {
-        const double rest = std::fmod(hours, 24.0);
-        hours = rest == 0.0 ? 0.0 : Store(rest + kHoursPerDay);
-    }
-    return hours;
+    if (!Greater(hours, kHoursPerDay))
+        return hours;
+    const double rest = std::fmod(hours, 24.0);  // exact, in [0, 24)
+    return rest == 0.0 ? 24.0 : rest;
 }
 
 ext X(double value) { return static_cast<ext>(value); }
@@ -115,10 +103,10 @@ __attribute__((noinline)) void WorkingRecord::computeSiderealTime()
     centuries = Store(X(daysFrom2000) * kInv36525);
     siderealAtZero =
         Store((X(2400.051336) * centuries + X(6.697374558)) + (X(centuries) * centuries) * X(0.000025862));
-    siderealAtZero = RaiseThenLower(siderealAtZero);
+    siderealAtZero = LowerIntoDay(RaiseIntoDay(siderealAtZero));
     utSidereal = Store(X(utHours) * X(1.002737909));
     greenwichSidereal = Store(X(siderealAtZero) + utSidereal);
-    greenwichSidereal = LowerThenRaise(greenwichSidereal);
+    greenwichSidereal = RaiseIntoDay(LowerIntoDay(greenwichSidereal));
     longitudeHours = Store(X(longitudeDeg) * kInv15);
 
     if (zoneHours == 0 && Equal(longitudeDeg, 0.0L)) {

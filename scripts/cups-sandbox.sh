@@ -36,17 +36,8 @@ instance_of() {
     echo "tavik-$hash"
 }
 
-# A process counts as running until it has exited; an exited child that its
-# new parent has not reaped yet (a zombie) counts as gone.
-running() {
-    local state
-    state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
-    [[ -n $state && $state != Z ]]
-}
-
-pid_alive() {
-    [[ -f "$1" ]] && running "$(cat "$1")"
-}
+# shellcheck source=scripts/sandbox-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/sandbox-lib.sh"
 
 reachable_by_lp() {
     setpriv --reuid=lp --regid=lp --clear-groups test -x "$1" 2>/dev/null
