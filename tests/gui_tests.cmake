@@ -25,3 +25,8 @@ add_test(NAME e2e_print
 set_tests_properties(e2e_print PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 tavik_gui_test(badinput_test badinput_test.cpp gui_fixture.h)
 add_subdirectory(soak)
+
+# The real program where no display can be opened.
+add_test(NAME no_display
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:tavik>)
+set_tests_properties(no_display PROPERTIES TIMEOUT 60)
