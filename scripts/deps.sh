@@ -29,7 +29,7 @@ run_pkgs=(
 test_pkgs=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool
+    xvfb xauth xdotool x11vnc vncsnapshot
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
     poppler-utils liberfa-dev libxcb-damage0-dev time
     locales-all

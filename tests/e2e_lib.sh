@@ -9,6 +9,16 @@ e2e_need() {
     done
 }
 
+# Prints the given log files, each under its name (for a failure).
+e2e_logs() {
+    local file
+    for file in "$@"; do
+        [[ -f $file ]] || continue
+        echo "---- $file"
+        tail -n 50 "$file"
+    done
+}
+
 e2e_start_x() {
     local out
     out=$("$scripts/xvfb-sandbox.sh" start "$work/x") || { echo "FAIL: no X server"; exit 1; }
