@@ -11,11 +11,12 @@ source "$(dirname "$0")/e2e_lib.sh"
 e2e_need Xvfb x11vnc vncsnapshot
 
 cleanup() {
+    e2e_finish "$1"
     "$scripts/vnc-sandbox.sh" stop "$work" >/dev/null 2>&1 || true
     e2e_stop_x
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'cleanup $?' EXIT
 e2e_start_x
 out=$("$scripts/vnc-sandbox.sh" start "$work") || { echo "FAIL: x11vnc did not start"; e2e_logs "$work"/*.log; exit 1; }
 eval "$out"
