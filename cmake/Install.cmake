@@ -80,7 +80,8 @@ the object's altitude and azimuth.
 The window (tavik) shows inputs and results side by side, prints them,
 collects them in a data file for the session and prints that file page by
 page. The batch tool tavik-calc computes many rows of tab-separated input
-exactly as the window does.")
+exactly as the window does, or (--precise) observed places to the
+milliarcsecond with ERFA.")
 # Library packages from dpkg-shlibdeps; the window's font besides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
