@@ -7,15 +7,15 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source "$root/scripts/lib.sh"
 
-bash "$root/scripts/deps.sh" --run-only
-cmake --preset release
-cmake --build --preset release
+need_packages --run-only
+build_preset release
 app="$root/build/release/app/tavik"
 
 if [[ -z "${WAYLAND_DISPLAY:-}" ]] && { [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; }; then
     echo "run.sh: no graphical display found (DISPLAY unset or unreachable), so Tavik runs on a private virtual display that you can view with VNC." >&2
-    bash "$root/scripts/deps.sh" --run-only xvfb x11vnc
+    need_packages --headless
 
     vdir=$(mktemp -d /tmp/tavik-display.XXXXXX)   # mode 0700: yours alone
     app_pid=""
