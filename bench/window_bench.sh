@@ -16,12 +16,12 @@
 # start-up within 1.2 times the empty window, peak memory within 1.3 times;
 # one append and the printout of the data file within 1 s each.
 #
-# The build directory is build/bench-window, or $TAVIK_WINDOW_BENCH_BUILD_DIR;
+# The build (preset "bench") is in build/bench, or $TAVIK_WINDOW_BENCH_BUILD_DIR;
 # the build type Release, or $TAVIK_BENCH_BUILD_TYPE.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TAVIK_WINDOW_BENCH_BUILD_DIR:-$root/build/bench-window}
+build=${TAVIK_WINDOW_BENCH_BUILD_DIR:-$root/build/bench}
 build_type=${TAVIK_BENCH_BUILD_TYPE:-Release}
 runs=20
 appends=1000
@@ -46,8 +46,7 @@ if [[ -n $missing ]]; then
     apt-get update -qq && apt-get install -y -qq $missing >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-    -DTAVIK_BUILD_GUI=ON -DTAVIK_BUILD_BATCH=OFF -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=ON >/dev/null
+(cd "$root" && cmake --preset bench -B "$build" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null)
 cmake --build "$build" -j2 --target tavik empty_window first_paint_probe scale_bench
 
 work=$(mktemp -d)

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the benchmarks and the batch tool, runs the Google benchmarks of the
+# Builds the benchmarks and the batch tool (preset "bench"), runs the Google benchmarks of the
 # calculation core (five repetitions, medians reported) and times tavik-calc
 # on a generated file of a million rows with hyperfine, on one core.
 #
@@ -38,8 +38,7 @@ if [ -n "$missing" ]; then
     apt-get update -qq && apt-get install -y -qq $missing >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-    -DTAVIK_BUILD_GUI=OFF -DTAVIK_BUILD_BATCH=ON -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=ON >/dev/null
+(cd "$root" && cmake --preset bench -B "$build" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null)
 cmake --build "$build" -j2 --target calc_bench tavik-calc
 
 # Everything on one core, the same one each time.
