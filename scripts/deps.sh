@@ -21,6 +21,7 @@ done
 run_pkgs=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    liberfa-dev
     fonts-liberation fonts-dejavu-core
     x11-utils
 )
@@ -31,7 +32,7 @@ test_pkgs=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
-    poppler-utils liberfa-dev libxcb-damage0-dev time
+    poppler-utils libxcb-damage0-dev time
     locales-all
     hyperfine
     python3

@@ -12,3 +12,11 @@ add_test(NAME tavik_calc_end_to_end
           $<TARGET_FILE:tavik-calc>
           ${PROJECT_SOURCE_DIR}/batch/sample.tsv
           ${PROJECT_SOURCE_DIR}/batch/sample.expected)
+
+# tavik-calc --precise against direct ERFA calls.
+add_executable(precise_tests precise_test.cpp)
+target_link_libraries(precise_tests PRIVATE tavik_batch Erfa::erfa GTest::gtest_main)
+target_compile_definitions(precise_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>")
+add_dependencies(precise_tests tavik-calc)
+tavik_warnings(precise_tests)
+gtest_discover_tests(precise_tests DISCOVERY_TIMEOUT 60)
