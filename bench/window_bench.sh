@@ -16,13 +16,13 @@
 # start-up within 1.2 times the empty window, peak memory within 1.3 times;
 # one append and the printout of the data file within 1 s each.
 #
-# The build directory is build/bench-window, or $TAVIK_WINDOW_BENCH_BUILD_DIR;
+# The build (preset "bench") is in build/bench, or $TAVIK_WINDOW_BENCH_BUILD_DIR;
 # the build type Release, or $TAVIK_BENCH_BUILD_TYPE.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib.sh"
-build=${TAVIK_WINDOW_BENCH_BUILD_DIR:-$root/build/bench-window}
+build=${TAVIK_WINDOW_BENCH_BUILD_DIR:-$root/build/bench}
 build_type=${TAVIK_BENCH_BUILD_TYPE:-Release}
 runs=20
 appends=1000
@@ -39,7 +39,7 @@ while [[ $# -gt 0 ]]; do
 done
 
 need_packages --bench
-build_bench "$build" "$build_type" ON OFF tavik empty_window first_paint_probe scale_bench
+build_bench "$build" "$build_type" tavik empty_window first_paint_probe scale_bench
 
 work=$(mktemp -d)
 cleanup() {

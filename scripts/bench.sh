@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the benchmarks and the batch tool, runs the Google benchmarks of the
+# Builds the benchmarks and the batch tool (preset "bench"), runs the Google benchmarks of the
 # calculation core (five repetitions, medians reported) and times tavik-calc
 # on a generated file of a million rows with hyperfine, on one core.
 #
@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
 done
 
 need_packages --bench
-build_bench "$build" "$build_type" OFF ON calc_bench tavik-calc
+build_bench "$build" "$build_type" calc_bench tavik-calc
 
 # Everything on one core, the same one each time.
 pin=

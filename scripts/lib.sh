@@ -29,16 +29,14 @@ build_preset() {
     )
 }
 
-# Configures and builds benchmark programs in a folder of their own:
-# build_bench DIR BUILD-TYPE GUI BATCH TARGET...  (GUI and BATCH: ON or OFF,
-# whether the window or the batch tool is built).
+# Configures the bench preset in a folder and builds benchmark programs
+# there: build_bench DIR BUILD-TYPE TARGET...
 build_bench() {
     (
-        dir=$1 type=$2 gui=$3 batch=$4
-        shift 4
-        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-            -DTAVIK_BUILD_GUI="$gui" -DTAVIK_BUILD_BATCH="$batch" -DTAVIK_BUILD_TESTS=OFF \
-            -DTAVIK_BUILD_BENCH=ON >/dev/null &&
+        dir=$1 type=$2
+        shift 2
+        cd "$root" &&
+            cmake --preset bench -B "$dir" -DCMAKE_BUILD_TYPE="$type" >/dev/null &&
             cmake --build "$dir" -j2 --target "$@"
     )
 }
