@@ -14,8 +14,9 @@ namespace tavik {
 const char* const kBatchHelp =
     "Usage: tavik-calc [FILE]...\n"
     "   or: tavik-calc --precise [PRECISE-OPTION]... [FILE]...\n"
-    "Compute the Julian day, days since the 1990.0 epoch, local sidereal time,\n"
-    "altitude and azimuth for many rows, exactly as the Tavik window does.\n"
+    "Compute the Julian day, days since the epoch (JD 2447891.5, 1989 Dec 31\n"
+    "0 h), local sidereal time, altitude and azimuth for many rows, exactly as\n"
+    "the Tavik window does.\n"
     "\n"
     "Input: lines of text from the FILEs in order, or from standard input when\n"
     "no FILE is given (or FILE is -).  Each line holds the fourteen input texts\n"

@@ -74,8 +74,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Tavik turns a date, a local clock time, the time zone, the observer's
 latitude and longitude and an object's right ascension and declination into
-the Julian day, the days since the 1990.0 epoch, the local sidereal time and
-the object's altitude and azimuth.
+the Julian day, the days since the epoch (1989 December 31 at 0 h), the local
+sidereal time and the object's altitude and azimuth.
 
 The window (tavik) shows inputs and results side by side, prints them,
 collects them in a data file for the session and prints that file page by

@@ -1,9 +1,5 @@
 # tavik-calc: the line contract through tavik_batch, and the real program
 # over the sample file shipped with it.
-if(NOT TARGET tavik_batch)
-  return()
-endif()
-
 add_executable(batch_tests batch_test.cpp)
 target_link_libraries(batch_tests PRIVATE tavik_batch Qt6::Core GTest::gtest_main)
 target_compile_definitions(batch_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>")
