@@ -8,6 +8,7 @@
 
 #include "driver.h"
 #include "exceptions.h"
+#include "tavik/version.h"
 
 namespace tavik {
 
@@ -70,6 +71,7 @@ const char* const kBatchHelp =
     "\n"
     "Options:\n"
     "  -h, --help         show this help and exit\n"
+    "  --version          show the version and exit\n"
     "  --precise          observed places from ERFA (above)\n"
     "  --dut1 S           UT1 - UTC in seconds (default 0)\n"
     "  --height M         height above the WGS84 ellipsoid in metres (default 0)\n"
@@ -227,6 +229,10 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         const std::string_view arg = argv[k];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
             std::fputs(kBatchHelp, out);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--version") {
+            std::fputs("tavik-calc " TAVIK_VERSION "\n", out);
             return 0;
         }
         if (!optionsEnded && arg == "--") {

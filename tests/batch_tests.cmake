@@ -11,7 +11,8 @@ add_test(NAME tavik_calc_end_to_end
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/batch_end_to_end.sh
           $<TARGET_FILE:tavik-calc>
           ${PROJECT_SOURCE_DIR}/batch/sample.tsv
-          ${PROJECT_SOURCE_DIR}/batch/sample.expected)
+          ${PROJECT_SOURCE_DIR}/batch/sample.expected
+          ${PROJECT_VERSION})
 
 # tavik-calc --precise against direct ERFA calls.
 add_executable(precise_tests precise_test.cpp)
