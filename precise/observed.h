@@ -122,6 +122,7 @@ private:
     double farIndex_ = 0.0;
 
     eraASTROM astrom_{};
+    double cosEral_ = 1.0, sinEral_ = 0.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;
 };

@@ -397,3 +397,34 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
                 static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes), w.last,
                 w.alt, w.az);
 }
+
+// Rows in no particular order over four centuries, anywhere on Earth, any
+// object (many below or near the horizon, where refraction is held at its
+// 3-degree value), with and without refraction: every row against a direct
+// eraAtco13 call.
+TEST(Precise, RandomRowsAgreeWithERFA)
+{
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (const double pressure : {0.0, 1000.0}) {
+        PreciseSettings weather;
+        weather.pressure = pressure;
+        weather.dut1 = 0.4;
+        weather.height = 3000;
+        LineCalculator calc(Precise(weather));
+        Worst w;
+        for (int k = 0; k < 1500; ++k) {
+            const Row r{static_cast<int>(1800 + 400 * u(random)), static_cast<int>(1 + 12 * u(random)),
+                        std::floor(1 + 28 * u(random)) + (k % 3 == 0 ? u(random) : 0.0), std::floor(24 * u(random)),
+                        60 * u(random), std::round(-12 + 26 * u(random)) / (k % 5 == 0 ? 2 : 1),
+                        -90 + 180 * u(random), -180 + 360 * u(random), 24 * u(random), 0, 0,
+                        std::asin(2 * u(random) - 1) * ERFA_DR2D, 0, 0};
+            const Expected e = Direct(r, weather);
+            ASSERT_GE(e.status, 0);
+            w.Add(Calc(calc, Line(r)), e);
+        }
+        w.ExpectWithin(1e-12, 1e-4);
+        std::printf("random rows, pressure %g: worst LAST %.3g h, alt %.3g mas, az %.3g mas\n", pressure, w.last,
+                    w.alt, w.az);
+    }
+}
