@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "precise.h"
 #include "record.h"
 
 namespace tavik {
@@ -19,10 +20,32 @@ namespace tavik {
 // calculation completed.
 bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out);
 
+// How the lines are calculated: as the window does, or (--precise) as
+// observed places from ERFA with the given settings.
+struct BatchMode {
+    bool precise = false;
+    PreciseSettings settings;
+};
+
+// The calculation of one stream's lines, one after another, keeping what
+// consecutive lines share (in --precise mode) between them.
+class LineCalculator {
+public:
+    explicit LineCalculator(const BatchMode& mode);
+
+    // As ProcessLine, in the calculator's mode.
+    bool Process(std::string_view line, std::string& out);
+
+private:
+    WorkingRecord record_;
+    bool precise_;
+    PreciseRows preciseRows_;
+};
+
 // Reads lines from `in` until its end and writes one output line for each to
 // `out`.  Memory stays bounded by the longest line.  Returns false when any
 // line stopped with an error; sets `readFailed` on a read error.
-bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed);
+bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode = {});
 
 // The command: arguments as given to main (without the program name),
 // standard streams passed in.  Returns the exit status: 0 every line

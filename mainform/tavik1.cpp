@@ -1,3 +1,5 @@
+// The main window's start and its handlers of "calculate", of every input
+// field's change, and of Close, About and Help.
 #include "tavik1.h"
 
 #include <QAction>
@@ -96,11 +98,8 @@ void TForm1::Button1Click(QObject*)
 // belong to the inputs.
 void TForm1::ClearResults()
 {
-    Label1->SetCaption("");
-    Label2->SetCaption("");
-    Label3->SetCaption("");
-    Label4->SetCaption("");
-    Label5->SetCaption("");
+    for (TLabel* result : results_)
+        result->SetCaption("");
 }
 
 void TForm1::Edit1Change(QObject*) { ClearResults(); }

@@ -1,4 +1,6 @@
-// The handlers of the data file and the two print commands.
+// The main window's handlers of the data file and the printer: Print Current
+// Data, Append Data to File, Print Data File, and the removal at start of the
+// data file an earlier run left.
 #include <QAction>
 
 #include "datafile.h"
@@ -12,10 +14,10 @@ namespace {
 ScreenTexts TextsOf(const TForm1& form)
 {
     ScreenTexts texts;
-    for (std::size_t k = 0; k < kInputCount; ++k) {
+    for (std::size_t k = 0; k < kRowCount; ++k)
         texts.captions[k] = form.Captions()[k]->Caption();
+    for (std::size_t k = 0; k < kInputCount; ++k)
         texts.inputs[k] = form.Inputs()[k]->Text();
-    }
     for (std::size_t k = 0; k < kResultCount; ++k)
         texts.results[k] = form.Results()[k]->Caption();
     return texts;

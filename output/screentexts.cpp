@@ -12,7 +12,7 @@ struct Row {
     int count;
 };
 
-constexpr Row kRows[kInputCount] = {
+constexpr Row kRows[kRowCount] = {
     {false, 0, 1},  // year
     {false, 1, 1},  // month
     {false, 2, 1},  // day
@@ -29,6 +29,24 @@ constexpr Row kRows[kInputCount] = {
     {true, 4, 1},   // azimuth
 };
 
+// The rows take every field once, in field order: the inputs on the first
+// kInputRowCount rows, then one result on each of the others.
+constexpr bool RowsTakeEveryFieldInOrder()
+{
+    int input = 0, result = 0;
+    for (int r = 0; r < kRowCount; ++r) {
+        const Row& row = kRows[r];
+        if (row.result != (r >= kInputRowCount))
+            return false;
+        int& next = row.result ? result : input;
+        if (row.first != next || row.count < 1 || (row.result && row.count != 1))
+            return false;
+        next += row.count;
+    }
+    return input == kInputCount && result == kResultCount;
+}
+static_assert(RowsTakeEveryFieldInOrder());
+
 const std::string& Field(const ScreenTexts& texts, const Row& row, int k)
 {
     const auto index = static_cast<std::size_t>(row.first + k);
@@ -40,8 +58,8 @@ const std::string& Field(const ScreenTexts& texts, const Row& row, int k)
 std::vector<std::string> CurrentDataLines(const ScreenTexts& texts)
 {
     std::vector<std::string> lines;
-    lines.reserve(kInputCount);
-    for (std::size_t r = 0; r < kInputCount; ++r) {
+    lines.reserve(kRowCount);
+    for (std::size_t r = 0; r < kRowCount; ++r) {
         std::string line = texts.captions[r];
         for (int k = 0; k < kRows[r].count; ++k) {
             line += ' ';
@@ -55,8 +73,8 @@ std::vector<std::string> CurrentDataLines(const ScreenTexts& texts)
 std::vector<std::string> RecordLines(const ScreenTexts& texts)
 {
     std::vector<std::string> lines;
-    lines.reserve(33);
-    for (std::size_t r = 0; r < kInputCount; ++r) {
+    lines.reserve(kRecordLineCount);
+    for (std::size_t r = 0; r < kRowCount; ++r) {
         lines.push_back(texts.captions[r]);
         for (int k = 0; k < kRows[r].count; ++k)
             lines.push_back(Field(texts, kRows[r], k));

@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <cfenv>
 
+#include "display.h"
 #include "exceptions.h"
 #include "numtext.h"
 #include "placement.h"
@@ -31,7 +32,7 @@ std::string ApplicationTitleFromPath(std::string_view programPath)
 }
 
 TApplication::TApplication(int& argc, char** argv)
-    : qtApp_(std::make_unique<QApplication>(argc, argv)),
+    : qtApp_(OpenDisplayOrExit(argc, argv)),
       help_(std::make_unique<HelpEngine>([this](const std::string& text, const std::string& caption) {
           MessageBox(text, caption, MB_OK | MB_ICONWARNING);
       }))

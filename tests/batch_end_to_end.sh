@@ -1,8 +1,8 @@
 #!/bin/sh
 # The real tavik-calc over the sample file: output text and exit statuses.
-# Usage: batch_end_to_end.sh TAVIK_CALC SAMPLE.tsv SAMPLE.expected
+# Usage: batch_end_to_end.sh TAVIK_CALC SAMPLE.tsv SAMPLE.expected VERSION
 set -u
-tool=$1 sample=$2 expected=$3
+tool=$1 sample=$2 expected=$3 version=$4
 LC_ALL=C
 export LC_ALL
 work=$(mktemp -d) || exit 1
@@ -55,6 +55,13 @@ check empty 0 "$tool" /dev/null
 check help 0 "$tool" --help
 grep -q '^Usage: tavik-calc' "$work/help.out" || fail "help: no usage line"
 check help_short 0 "$tool" -h
+grep -q -- '--version' "$work/help.out" || fail "help: --version not listed"
+
+# Version: the project's, alone on one line, and nothing is read.
+check version 0 sh -c '"$1" --version </dev/null' sh "$tool"
+[ "$(cat "$work/version.out")" = "tavik-calc $version" ] ||
+    fail "version: printed '$(cat "$work/version.out")', expected 'tavik-calc $version'"
+[ "$(wc -l <"$work/version.out")" -eq 1 ] || fail "version: not exactly one line"
 
 # Usage and file errors: status 2 and a message on stderr.
 check missing 2 "$tool" "$work/no-such-file.tsv"
