@@ -58,18 +58,22 @@ void ObservedPlace::EvaluateNode(double index, SlowTerms& out) noexcept
 // over five consecutive nodes is within its limit; `predicted` holds the
 // cubic extrapolation of the fifth node from the other four and `node` its
 // exact value, whose difference is that fourth difference.
-bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) const noexcept
+bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) noexcept
 {
     SlowTerms p = predicted;
     SlowTerms n = node;
     const double* a = Terms(p);
     const double* b = Terms(n);
+    bool within = true;
     for (int i = 0; i < kTermCount; ++i) {
         const double limit = i < 3 ? kPositionLimit : i < 6 ? kVelocityLimit : i < 9 ? kPositionLimit : kAngleLimit;
-        if (!(std::fabs(a[i] - b[i]) <= limit))
-            return false;
+        const double ratio = std::fabs(a[i] - b[i]) / limit;
+        if (!(ratio <= 1.0))
+            within = false;
+        if (ratio > counters_.worstCheck)
+            counters_.worstCheck = ratio;
     }
-    return true;
+    return within;
 }
 
 namespace {

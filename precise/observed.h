@@ -31,6 +31,7 @@ struct ObservedCounters {
     std::uint64_t interpolated = 0;  // slow terms interpolated between nodes
     std::uint64_t nodes = 0;         // interpolation nodes evaluated
     std::uint64_t checkFailures = 0; // windows refused by the node check
+    double worstCheck = 0.0;         // largest fourth difference / its limit
 };
 
 class ObservedPlace {
@@ -96,7 +97,7 @@ private:
     static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
     bool Interpolated(double tt1, double tt2, SlowTerms& out) noexcept;
     void EvaluateNode(double index, SlowTerms& out) noexcept;
-    bool Predicts(const SlowTerms& predicted, const SlowTerms& node) const noexcept;
+    bool Predicts(const SlowTerms& predicted, const SlowTerms& node) noexcept;
     void BuildWindow(double base) noexcept;
 
     PreciseSettings settings_;
