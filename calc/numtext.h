@@ -22,34 +22,103 @@ namespace tavik {
 // settings change) by SetDecimalSeparator.
 extern char DecimalSeparator;
 
-// Sets DecimalSeparator from a locale's decimal symbol as UTF-8 text: a
-// symbol of exactly one byte is taken, anything else (empty, or longer, like
-// the two-byte Arabic decimal separator) gives ".".
+// - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+// SetDecimalSeparator: the decimal separator from the user's settings.
+//
+// Given:
+//   localeSymbol  UTF-8 text  the locale's decimal symbol
+//
+// Returned: DecimalSeparator set.
+//
+// Notes:
+// 1) A symbol of exactly one byte is taken; anything else (empty, or longer,
+//    like the two-byte Arabic decimal separator) gives ".".
 void SetDecimalSeparator(std::string_view localeSymbol) noexcept;
 
-// Reads a number text.  Accepted, from the first character to the last:
-// blanks (code 32 only), an optional sign, a mantissa of digits with at most
-// one DecimalSeparator (at least a digit or the separator: "." alone is 0),
-// an optional exponent ("E"/"e", optional sign, digits read while the value
-// read so far is below 500, none required), blanks.  The value is built in
-// extended precision as the digits' integer scaled by a power of ten.  A
-// value beyond the extended range (or any invalid step) rejects the text;
-// underflow gives a denormal or zero.  Rejection: EConvertError with
-// "'<text>' is not a valid floating point value".  The floating-point status
-// flags are as the caller left them on return.
+// - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+// StrToFloat: a number text to an extended value.
+//
+// Given:
+//   text  bytes  the text as typed, blanks included
+//
+// Returned (function value):
+//   ext  the value (Note 2)
+//
+// Faults: EConvertError "'<text>' is not a valid floating point value",
+// with the whole text, when the text is not accepted (Note 1) or its value
+// is beyond the extended range.  The floating-point status flags are as the
+// caller left them on return, either way.
+//
+// Notes:
+// 1) Accepted, from the first character to the last: blanks (code 32 only,
+//    a tab is not one); an optional "+" or "-"; a mantissa of digits with at
+//    most one DecimalSeparator, at least one digit or the separator ("."
+//    alone is 0, "5." is 5, ".5" is 0.5); an optional exponent, "E" or "e",
+//    an optional sign and digits, none required ("1e" is 1); blanks.
+//    Nothing else: no thousands separator, no inner blank, no "INF" or
+//    "NAN".
+// 2) The value is the mantissa's digits as an integer, scaled by 10 to the
+//    exponent less the count of digits after the separator, in extended
+//    precision, rounding to nearest at each step.  Up to 19 digits and a
+//    scale within 27 this is one exact integer and one exact power of ten,
+//    so the result is correctly rounded; otherwise the integer is built
+//    digit by digit and scaled in up to three steps of stored powers of ten
+//    (10^(n mod 32), 10^(32 x ((n div 32) mod 16)), 10^(512 x (n div 512))).
+// 3) Exponent digits are read while the exponent read so far is below 500;
+//    a further digit then counts as text that does not belong, so "1e500"
+//    and "1e0500" are read and "1e5000" is rejected.  The cap belongs to the
+//    accepted texts; it is not a range limit (Note 4 is).
+// 4) Beyond the extended range (about 1.19e4932: "1e4999") the text is
+//    rejected; below it, the value underflows silently to a denormal or
+//    zero ("1e-4999" is 0).  Beyond the double range it is accepted here and
+//    ends the calculation with EOverflow when it is stored.
 ext StrToFloat(std::string_view text);
 
-// Writes a value with at most 15 significant digits: the magnitude is
-// rounded to 18 digits (to nearest, ties to even), then to 15 (half up).
-// Fixed notation for decimal exponents from -3 to 15 (0.0001 up to below
-// 1E15), scientific otherwise ("1E15", "1.5E-7": no "+", no padding).
-// NaN gives "NAN", an infinity "INF", zero of either sign (and an extended
-// denormal) "0".  Never fails.
+// - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+// FloatToStr: an extended value to its text, general format, at most 15
+// significant digits.
+//
+// Given:
+//   value  ext  any value, NaN and infinities included
+//
+// Returned (function value):
+//   std::string  the text (Note 2); never fails
+//
+// Notes:
+// 1) The digits: the magnitude rounded to 18 significant digits (to
+//    nearest, ties to even), then to 15 (half up on the 16th digit, the
+//    carry running left), trailing zeros dropped.  The two steps differ from
+//    one rounding to 15 where digits 16 to 18 come out as 500 from a value
+//    just below: the double 2.421072493769445 (exactly 2.42107249376944499985
+//    ...) gives "2.42107249376945".
+// 2) The form follows the decimal exponent E after rounding (the magnitude
+//    is 0.D x 10^E): fixed for E from -3 to 15, so from 0.0001 up to below
+//    1E15 ("100", "-12.5", "0.00012345"); scientific otherwise, with no "+",
+//    no padding ("1E15", "1.5E-7", "-2.5E20").  The separator is
+//    DecimalSeparator, written only where a fraction remains.
+// 3) NaN gives "NAN", either infinity "INF" (no sign), zero of either sign
+//    and an extended denormal "0".
+// 4) 15 is the count of decimal digits every double carries faithfully
+//    (DBL_DIG); 18 the count the extended format's 64-bit significand
+//    carries (LDBL_DIG).
 std::string FloatToStr(ext value);
 
-// Truncates toward zero to a 64-bit integer and keeps its low 32 bits
-// (3000000000 gives -1294967296).  A NaN, an infinity or a magnitude of 2^63
-// or more raises EInvalidOp.
+// - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+// TruncToInt: an extended value to a 32-bit integer, toward zero.
+//
+// Given:
+//   value  ext  any value (a double is widened first)
+//
+// Returned (function value):
+//   int32  the low 32 bits of the value truncated to a 64-bit integer
+//
+// Faults: EInvalidOp for a NaN, an infinity or a magnitude of 2^63 or more
+// (all status flags are cleared first).
+//
+// Notes:
+// 1) Below 2^31 in magnitude this is plain truncation (2.9 gives 2, -2.9
+//    gives -2); from 2^31 to below 2^63 only the low 32 bits remain
+//    (3000000000 gives -1294967296).
 std::int32_t TruncToInt(ext value);
 
 }  // namespace tavik
