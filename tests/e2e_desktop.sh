@@ -3,7 +3,8 @@
 # tried as a user on a desktop would: what the window manager shows of it,
 # the keyboard, the About and error boxes, the help window on a small screen
 # and at scale 2, every way of closing with and without the help window
-# open, and the results in a dark desktop style.
+# open, the results in a dark desktop style, and the main window on a screen
+# too small for its designed place.
 #   e2e_desktop.sh TAVIK_BINARY SCRIPTS_DIR
 set -euo pipefail
 tavik=$(readlink -f "$1")
@@ -329,6 +330,14 @@ e2e_type_and_calculate 2002 "${example[@]}"
 expect_readable_results dark
 wmctrl -i -c "$win" || e2e_fail "wmctrl could not ask to close the main window"
 expect_end "close request in the dark style"
+stop_desktop
+
+# ---- A screen too small for the designed place: the window moves in.
+start_desktop 600x400
+e2e_launch "$tavik"
+expect_inside_screen "$win" "main window on a 600x400 screen"
+wmctrl -i -c "$win" || e2e_fail "wmctrl could not ask to close the main window"
+expect_end "close request on a 600x400 screen"
 stop_desktop
 
 # ---- Scale 2 on a 1280x1024 screen
