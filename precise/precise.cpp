@@ -150,6 +150,12 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         Finite(dc);
         double altitude = 0.0, azimuth = 0.0;
         place_.Observe(rc, dc, altitude, azimuth);
+        if (!std::isfinite(altitude) || !std::isfinite(azimuth)) {
+            // Values ERFA takes but cannot make a place of (a height of
+            // 1e300 m puts the observer beyond the speed of light).
+            out += "error: no observed place for these values";
+            return false;
+        }
         out += instantResults_;
         AppendNumber(altitude, out);
         out += '\t';

@@ -261,6 +261,12 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
     big.replace(big.find("17.3"), 4, "1e400");
     EXPECT_EQ(Calc(calc, big), "error: Floating point overflow.");
 
+    // A height ERFA takes but cannot make a place of: an error, not NaNs.
+    PreciseSettings far;
+    far.height = 1e300;
+    LineCalculator beyond(Precise(far));
+    EXPECT_EQ(Calc(beyond, kWorked), "error: no observed place for these values");
+
     // Appending keeps what is there; a stop leaves no part of the results.
     tavik::PreciseRows rows{PreciseSettings{}};
     std::string out = "before\t";
