@@ -122,6 +122,9 @@ else
 fi
 root=$(cd "$root" && pwd -P)
 [[ $root != / ]] || die "refusing to use / as the root"
+# The root's "/" as on a real machine: mktemp makes it 0700, and then the
+# users that services drop to (lp for CUPS's filters) could not reach a file.
+chmod 755 "$root"
 
 mounts=()   # mounted points, in mounting order
 
