@@ -47,6 +47,35 @@ ext StrToFloat(std::string_view text);
 // denormal) "0".  Never fails.
 std::string FloatToStr(ext value);
 
+// The longest text FloatToStr writes: a sign, 15 digits, a separator, "E", a
+// sign and four exponent digits ("-1.23456789012346E-4951") has 23
+// characters; three leading zeros below one are fewer.
+inline constexpr int kMaxNumberText = 32;
+
+// FloatToStr's text written into `out`, which holds at least
+// kMaxNumberText characters; returns the end of the text.  No allocation.
+char* FloatToChars(ext value, char* out) noexcept;
+
+// FloatToStr's digits of a finite magnitude above zero: `digits` holds
+// exactly 15 decimal digits (10^14 <= digits < 10^15, trailing zeros kept)
+// and the magnitude is about 0.digits * 10^exponent (exponent counts the
+// digits before the point).  Both roundings are applied: to 18 significant
+// digits (to nearest, ties to even), then to 15 (half up).
+struct Digits15 {
+    std::uint64_t digits;
+    int exponent;
+};
+
+// Exact integer route for doubles from about 0.01 up to below 10^18 (every
+// ordinary result): the magnitude times 10^s is formed exactly in 128 bits,
+// so both roundings see the exact value.  Returns false, leaving `out` alone,
+// for any other magnitude.
+bool Digits15Exact(double magnitude, Digits15& out) noexcept;
+
+// The general route for any finite extended magnitude above zero (the
+// standard library's correctly rounded 18-digit conversion).
+Digits15 Digits15General(ext magnitude) noexcept;
+
 // Truncates toward zero to a 64-bit integer and keeps its low 32 bits
 // (3000000000 gives -1294967296).  A NaN, an infinity or a magnitude of 2^63
 // or more raises EInvalidOp.

@@ -75,9 +75,6 @@ struct WorkingRecord {
         double s1 = 0, p1 = 0, c1 = 0, p2 = 0, s2 = 0, c2 = 0;
     } temp;
 
-    // The texts of the fourteen fields, as read by the last calculation.
-    std::array<std::string, kInputCount> inputTexts;
-
     // Time reduction and Julian day: reads the date, clock time and zone;
     // fills utHours, julianDay, daysSinceEpoch and the values on the way.
     // The date is never moved when the universal time crosses midnight.
