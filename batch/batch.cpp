@@ -19,13 +19,16 @@
 
 #include "driver.h"
 #include "exceptions.h"
+#include "tavik/version.h"
 
 namespace tavik {
 
 const char* const kBatchHelp =
-    "Usage: tavik-calc [FILE]...\n"
-    "Compute the Julian day, days since the 1990.0 epoch, local sidereal time,\n"
-    "altitude and azimuth for many rows, exactly as the Tavik window does.\n"
+    "Usage: tavik-calc [--jobs N] [FILE]...\n"
+    "   or: tavik-calc --precise [PRECISE-OPTION]... [FILE]...\n"
+    "Compute the Julian day, days since the epoch (JD 2447891.5, 1989 Dec 31\n"
+    "0 h), local sidereal time, altitude and azimuth for many rows, exactly as\n"
+    "the Tavik window does.\n"
     "\n"
     "Input: lines of text from the FILEs in order, or from standard input when\n"
     "no FILE is given (or FILE is -).  Each line holds the fourteen input texts\n"
@@ -55,28 +58,64 @@ const char* const kBatchHelp =
     "Exit status: 0 when every line completed, 1 when any line stopped with an\n"
     "error, 2 for a usage or file error (with a message on standard error).\n"
     "\n"
+    "Precise mode (--precise): observed places from ERFA, the IAU's reference\n"
+    "routines, to the milliarcsecond.  The rows are read as above; the fields\n"
+    "then mean:\n"
+    "  year, month   whole numbers; the day's whole part must be a day of that\n"
+    "                month (29 February only in leap years); the day may carry\n"
+    "                a fraction\n"
+    "  hours, minutes  UTC clock time plus the zone, fractions kept\n"
+    "  zone          signed hours, east of Greenwich positive (5.5 for India)\n"
+    "  latitude      geodetic degrees, north positive\n"
+    "  longitude     degrees, EAST POSITIVE (the zone gives no direction here)\n"
+    "  right ascension, declination  ICRS (catalogue, J2000 frame); no proper\n"
+    "                motion, parallax or radial velocity; polar motion 0\n"
+    "The instant is the date's 0 h UTC plus the day's fraction plus hours +\n"
+    "minutes/60 - zone.  Each line gives: the Julian day of the instant, days\n"
+    "since JD 2447891.5, the local apparent sidereal time (hours, 0 to 24),\n"
+    "the observed altitude (degrees, 90 - zenith distance) and azimuth\n"
+    "(degrees, north through east, 0 to 360).  A date that is not one gives\n"
+    "an error naming the field, for example\n"
+    "  error: day 30 is not a day of month 2 of 2023\n"
+    "Years ERFA finds dubious (before 1960, or years after its leap-second\n"
+    "table) still give results.\n"
+    "\n"
     "Options:\n"
-    "  --jobs N    compute with N threads (default: the cores this process may\n"
-    "              use); the output is the same, in input order, for any N\n"
-    "  -h, --help  show this help and exit\n"
-    "  --          end of options\n";
+    "  -h, --help         show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "  --jobs N           compute with N threads (default: the cores this\n"
+    "                     process may use); the output is the same, in input\n"
+    "                     order, for any N\n"
+    "  --precise          observed places from ERFA (above)\n"
+    "  --dut1 S           UT1 - UTC in seconds (default 0)\n"
+    "  --height M         height above the WGS84 ellipsoid in metres (default 0)\n"
+    "  --pressure HPA     air pressure in hPa; 0 (the default) means no\n"
+    "                     refraction\n"
+    "  --temperature C    air temperature in degrees C (default 15)\n"
+    "  --humidity RH      relative humidity from 0 to 1 (default 0.5)\n"
+    "  --wavelength UM    wavelength in micrometres (default 0.55)\n"
+    "  --                 end of options\n"
+    "Option values take '.' or the locale's decimal separator; --name=VALUE\n"
+    "works too.  The settings options need --precise.\n";
 
 namespace {
 
 constexpr unsigned kMaxJobs = 256;
 
-// One line: fields split at TABs, the calculation, its texts appended.
-bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, std::string& out)
+// Splits a line (without its line end) into its fields, the missing ones
+// empty, after dropping one final CR.  Returns false with the error line
+// appended to `out` when there are more than fourteen.
+bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-
-    InputTexts fields{};
+    fields = {};
     std::size_t count = 0;
     const char* p = line.data();
     const char* const end = p + line.size();
     while (true) {
-        const auto* tab = p == end ? nullptr : static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
+        const auto* tab =
+            p == end ? nullptr : static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
         const char* fieldEnd = tab != nullptr ? tab : end;
         if (count < kInputCount)
             fields[count] = std::string_view(p, static_cast<std::size_t>(fieldEnd - p));
@@ -91,7 +130,15 @@ bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& resul
         out.append(number, std::to_chars(number, number + sizeof number, count).ptr);
         return false;
     }
+    return true;
+}
 
+// One line as the window calculates it, its texts appended to `out`.
+bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, std::string& out)
+{
+    InputTexts fields;
+    if (!SplitLine(line, fields, out))
+        return false;
     try {
         if (!CalculateTexts(record, fields, results)) {
             out += "error: ";
@@ -110,15 +157,6 @@ bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& resul
     }
     return true;
 }
-
-class CalculationProcessor final : public LineProcessor {
-public:
-    bool Process(std::string_view line, std::string& out) override { return AppendLine(line, record_, results_, out); }
-
-private:
-    WorkingRecord record_;
-    ResultTexts results_{};
-};
 
 // A block of whole input lines and, once computed, their output lines.
 struct Block {
@@ -140,7 +178,7 @@ void Compute(Block& block, LineProcessor& processor)
         const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const char* lineEnd = newline != nullptr ? newline : end;
         block.allCompleted =
-            processor.Process(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), block.output) &&
+            processor.Append(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), block.output) &&
             block.allCompleted;
         block.output += '\n';
         p = newline != nullptr ? newline + 1 : end;
@@ -364,8 +402,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LineProcessor> MakeCalculationProcessor() { return std::make_unique<CalculationProcessor>(); }
-
 bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out)
 {
     out.clear();
@@ -373,9 +409,26 @@ bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out)
     return AppendLine(line, record, results, out);
 }
 
-bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed)
+static_assert(kInputCount == kPreciseFieldCount);
+
+LineCalculator::LineCalculator(const BatchMode& mode) : precise_(mode.precise), preciseRows_(mode.settings) {}
+
+bool LineCalculator::Append(std::string_view line, std::string& out)
 {
-    return ProcessStream(in, out, readFailed, StreamOptions{}, MakeCalculationProcessor);
+    if (!precise_)
+        return AppendLine(line, record_, results_, out);
+    InputTexts fields;
+    if (!SplitLine(line, fields, out))
+        return false;
+    const bool completed = preciseRows_.Process(fields, preciseOut_);
+    out += preciseOut_;
+    return completed;
+}
+
+bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode,
+                   const StreamOptions& options)
+{
+    return ProcessStream(in, out, readFailed, options, [&mode] { return std::make_unique<LineCalculator>(mode); });
 }
 
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const StreamOptions& options,
@@ -409,11 +462,37 @@ unsigned AvailableCores() noexcept
     return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
+namespace {
+
+// The options that set a --precise setting.
+struct SettingOption {
+    const char* name;
+    double PreciseSettings::*value;
+};
+constexpr SettingOption kSettingOptions[] = {
+    {"--dut1", &PreciseSettings::dut1},
+    {"--height", &PreciseSettings::height},
+    {"--pressure", &PreciseSettings::pressure},
+    {"--temperature", &PreciseSettings::temperature},
+    {"--humidity", &PreciseSettings::humidity},
+    {"--wavelength", &PreciseSettings::wavelength},
+};
+
+int UsageError(std::FILE* err, const std::string& message)
+{
+    std::fprintf(err, "tavik-calc: %s\nTry 'tavik-calc --help' for more information.\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
 int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err)
 {
     std::vector<const char*> files;
+    BatchMode mode;
     StreamOptions options;
     options.jobs = AvailableCores();
+    const char* settingGiven = nullptr;
     bool optionsEnded = false;
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -421,40 +500,72 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             std::fputs(kBatchHelp, out);
             return 0;
         }
-        if (!optionsEnded && (arg == "--jobs" || arg.substr(0, 7) == "--jobs=")) {
+        if (!optionsEnded && arg == "--version") {
+            std::fputs("tavik-calc " TAVIK_VERSION "\n", out);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() <= 1 || arg.front() != '-') {
+            files.push_back(argv[k]);
+            continue;
+        }
+        if (arg == "--precise") {
+            mode.precise = true;
+            continue;
+        }
+        if (arg == "--jobs" || arg.substr(0, 7) == "--jobs=") {
             std::string_view number;
             if (arg == "--jobs") {
-                if (k + 1 == argc) {
-                    std::fprintf(err, "tavik-calc: option '--jobs' needs a number\n"
-                                      "Try 'tavik-calc --help' for more information.\n");
-                    return 2;
-                }
+                if (k + 1 == argc)
+                    return UsageError(err, "option '--jobs' needs a number");
                 number = argv[++k];
             } else {
                 number = arg.substr(7);
             }
             unsigned jobs = 0;
             const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), jobs);
-            if (ec != std::errc{} || end != number.data() + number.size() || jobs < 1 || jobs > kMaxJobs) {
-                std::fprintf(err,
-                             "tavik-calc: invalid number of jobs '%.*s' (1 to %u)\n"
-                             "Try 'tavik-calc --help' for more information.\n",
-                             static_cast<int>(number.size()), number.data(), kMaxJobs);
-                return 2;
-            }
+            if (ec != std::errc{} || end != number.data() + number.size() || jobs < 1 || jobs > kMaxJobs)
+                return UsageError(err, "option '--jobs' needs a whole number from 1 to " + std::to_string(kMaxJobs) +
+                                           ", not '" + std::string(number) + "'");
             options.jobs = jobs;
             continue;
         }
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
-            std::fprintf(err, "tavik-calc: unknown option '%s'\nTry 'tavik-calc --help' for more information.\n",
-                         argv[k]);
-            return 2;
-        } else {
-            files.push_back(argv[k]);
+        const SettingOption* option = nullptr;
+        std::string_view value;
+        bool hasValue = false;
+        for (const SettingOption& candidate : kSettingOptions) {
+            const std::string_view name = candidate.name;
+            if (arg == name) {
+                option = &candidate;
+                if (k + 1 < argc) {
+                    value = argv[++k];
+                    hasValue = true;
+                }
+            } else if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+                option = &candidate;
+                value = arg.substr(name.size() + 1);
+                hasValue = true;
+            }
         }
+        if (option == nullptr)
+            return UsageError(err, "unknown option '" + std::string(arg) + "'");
+        if (!hasValue)
+            return UsageError(err, "option '" + std::string(option->name) + "' needs a number");
+        double number = 0.0;
+        if (!ReadOptionNumber(value, number))
+            return UsageError(err, "option '" + std::string(option->name) + "' needs a number, not '" +
+                                       std::string(value) + "'");
+        if (option->value == &PreciseSettings::humidity && !(number >= 0.0 && number <= 1.0))
+            return UsageError(err, "option '--humidity' needs a relative humidity from 0 to 1, not '" +
+                                       std::string(value) + "'");
+        mode.settings.*(option->value) = number;
+        settingGiven = option->name;
     }
+    if (settingGiven != nullptr && !mode.precise)
+        return UsageError(err, "option '" + std::string(settingGiven) + "' needs --precise");
     if (files.empty())
         files.push_back("-");
 
@@ -467,7 +578,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             return 2;
         }
         bool readFailed = false;
-        allCompleted = ProcessStream(file, out, readFailed, options, MakeCalculationProcessor) && allCompleted;
+        allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;
         const int readErrno = errno;
         if (!isStdin)
             std::fclose(file);

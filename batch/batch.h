@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "driver.h"
+#include "precise.h"
 #include "record.h"
 
 namespace tavik {
@@ -27,26 +28,54 @@ namespace tavik {
 // Turns input lines into output lines, one line at a time.  Each worker has
 // its own, so it may keep state from line to line (the working record,
 // buffers); lines reach it in input order within a block, but a worker sees
-// only some of the blocks.
+// only some of the blocks, so the output of a line must not depend on the
+// lines before it.
 class LineProcessor {
 public:
     virtual ~LineProcessor() = default;
     // Appends the output line for `line` (without its line end) to `out`,
     // without a line end.  Returns true when the line completed.
-    virtual bool Process(std::string_view line, std::string& out) = 0;
+    virtual bool Append(std::string_view line, std::string& out) = 0;
 };
 
 // Makes one processor per worker; called on the thread that starts the
 // stream, once per worker.
 using LineProcessorFactory = std::function<std::unique_ptr<LineProcessor>()>;
 
-// The calculation's processor: five result texts or "error: ...".
-std::unique_ptr<LineProcessor> MakeCalculationProcessor();
-
 // Runs the calculation for one input line (without its line end) and sets
 // `out` to its output line (without line end).  Returns true when the
 // calculation completed.
 bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out);
+
+// How the lines are calculated: as the window does, or (--precise) as
+// observed places from ERFA with the given settings.
+struct BatchMode {
+    bool precise = false;
+    PreciseSettings settings;
+};
+
+// The calculation of one stream's lines, one after another, keeping what
+// consecutive lines share (in --precise mode) between them.  The stream
+// engine gives each worker its own.
+class LineCalculator final : public LineProcessor {
+public:
+    explicit LineCalculator(const BatchMode& mode);
+
+    // As ProcessLine, in the calculator's mode.
+    bool Process(std::string_view line, std::string& out)
+    {
+        out.clear();
+        return Append(line, out);
+    }
+    bool Append(std::string_view line, std::string& out) override;
+
+private:
+    WorkingRecord record_;
+    ResultTexts results_{};
+    bool precise_;
+    PreciseRows preciseRows_;
+    std::string preciseOut_;
+};
 
 struct StreamOptions {
     // Worker threads; 1 computes on the calling thread.
@@ -64,7 +93,9 @@ struct StreamOptions {
 // line stopped with an error; sets `readFailed` on a read error (after
 // writing the output of everything read before it).  Stops early, with
 // `out`'s error flag set, when writing fails.
-bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed);
+bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode = {},
+                   const StreamOptions& options = {});
+// The same with any line processor, one made per job.
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const StreamOptions& options,
                    const LineProcessorFactory& makeProcessor);
 

@@ -16,12 +16,13 @@
 # start-up within 1.2 times the empty window, peak memory within 1.3 times;
 # one append and the printout of the data file within 1 s each.
 #
-# The build directory is build/bench-window, or $TAVIK_WINDOW_BENCH_BUILD_DIR;
+# The build (preset "bench") is in build/bench, or $TAVIK_WINDOW_BENCH_BUILD_DIR;
 # the build type Release, or $TAVIK_BENCH_BUILD_TYPE.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TAVIK_WINDOW_BENCH_BUILD_DIR:-$root/build/bench-window}
+source "$root/scripts/lib.sh"
+build=${TAVIK_WINDOW_BENCH_BUILD_DIR:-$root/build/bench}
 build_type=${TAVIK_BENCH_BUILD_TYPE:-Release}
 runs=20
 appends=1000
@@ -32,23 +33,13 @@ while [[ $# -gt 0 ]]; do
         --runs) runs=$2; shift 2 ;;
         --appends) appends=$2; shift 2 ;;
         --quick) runs=3; appends=100; shift ;;
-        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         *) echo "window_bench.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
 
-missing=
-for pkg in xvfb libxcb-damage0-dev poppler-utils python3; do
-    dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -q '^installed$' || missing="$missing $pkg"
-done
-if [[ -n $missing ]]; then
-    echo "window_bench.sh: installing$missing" >&2
-    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
-fi
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-    -DTAVIK_BUILD_GUI=ON -DTAVIK_BUILD_BATCH=OFF -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target tavik empty_window first_paint_probe scale_bench
+need_packages --bench
+build_bench "$build" "$build_type" tavik empty_window first_paint_probe scale_bench
 
 work=$(mktemp -d)
 cleanup() {

@@ -1,20 +1,27 @@
-# Desktop integration, manual pages and the Debian package.
+# Desktop integration, manual pages, copyright and changelog, and the Debian
+# package.
 #
 # The programs and Tavik.hlp install themselves (app/, batch/). The help engine
 # looks for Tavik.hlp in ${CMAKE_INSTALL_FULL_DATADIR}/tavik as compiled in, so
-# install into the prefix the build was configured with; for the Debian package
-# configure with -DCMAKE_INSTALL_PREFIX=/usr.
+# install into the prefix the build was configured with; scripts/package.sh
+# configures with -DCMAKE_INSTALL_PREFIX=/usr for the Debian package.
 
 set(TAVIK_APP_ID org.tavik.Tavik)
 set(_tavik_desktop_dir "${PROJECT_SOURCE_DIR}/desktop")
 set(_tavik_man1_dir "${CMAKE_INSTALL_MANDIR}/man1")
+set(_tavik_generated "${PROJECT_BINARY_DIR}/generated")
+
+# Maintainer of the Debian package, signer of its changelog and contact in its
+# copyright file.
+set(TAVIK_PACKAGE_MAINTAINER "Tavik developers <developers@tavik.org>")
 
 # Manual pages go in gzip-compressed, as Debian's policy asks, when gzip is at
 # hand; man reads them either way.
 find_program(TAVIK_GZIP gzip)
 mark_as_advanced(TAVIK_GZIP)
 function(tavik_install_man page)
-  set(source "${_tavik_desktop_dir}/${page}")
+  set(source "${_tavik_generated}/${page}")
+  configure_file("${_tavik_desktop_dir}/${page}.in" "${source}" @ONLY)
   if(TAVIK_GZIP)
     set(packed "${PROJECT_BINARY_DIR}/man/${page}.gz")
     add_custom_command(OUTPUT "${packed}"
@@ -29,10 +36,56 @@ function(tavik_install_man page)
   endif()
 endfunction()
 
+# copyright: the machine-readable form, with the licence text from LICENSE
+# (one space before each line, a lone "." for an empty one).
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" _tavik_license)
+string(REGEX MATCH "Copyright \\(c\\) ([0-9][-0-9, ]*[0-9])" _tavik_match "${_tavik_license}")
+set(TAVIK_COPYRIGHT_YEARS "${CMAKE_MATCH_1}")
+string(FIND "${_tavik_license}" "Permission is hereby granted" _tavik_at)
+string(SUBSTRING "${_tavik_license}" ${_tavik_at} -1 _tavik_license)
+string(STRIP "${_tavik_license}" _tavik_license)
+string(REGEX REPLACE "\n\n" "\n.\n" _tavik_license "${_tavik_license}")
+string(REGEX REPLACE "\n" "\n " TAVIK_LICENSE_TEXT_DEP5 " ${_tavik_license}")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in" "${_tavik_generated}/copyright" @ONLY)
+install(FILES "${_tavik_generated}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# changelog.gz: the release note wrapped after at most 76 characters (its own
+# semicolons stand aside while the words are a list).
+string(REPLACE ";" "%3B" _tavik_words "${TAVIK_RELEASE_NOTE}")
+string(REPLACE " " ";" _tavik_words "${_tavik_words}")
+set(TAVIK_RELEASE_NOTE_WRAPPED "")
+set(_tavik_line "")
+foreach(word IN LISTS _tavik_words)
+  string(LENGTH "    ${_tavik_line} ${word}" _tavik_length)
+  if(_tavik_line STREQUAL "")
+    set(_tavik_line "${word}")
+  elseif(_tavik_length GREATER 76)
+    string(APPEND TAVIK_RELEASE_NOTE_WRAPPED "${_tavik_line}\n    ")
+    set(_tavik_line "${word}")
+  else()
+    string(APPEND _tavik_line " ${word}")
+  endif()
+endforeach()
+string(APPEND TAVIK_RELEASE_NOTE_WRAPPED "${_tavik_line}")
+string(REPLACE "%3B" ";" TAVIK_RELEASE_NOTE_WRAPPED "${TAVIK_RELEASE_NOTE_WRAPPED}")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in" "${_tavik_generated}/changelog" @ONLY)
+if(TAVIK_GZIP)
+  add_custom_command(OUTPUT "${_tavik_generated}/changelog.gz"
+    COMMAND "${TAVIK_GZIP}" -9 -n -c "${_tavik_generated}/changelog" > "${_tavik_generated}/changelog.gz"
+    DEPENDS "${_tavik_generated}/changelog"
+    COMMENT "Compressing the changelog")
+  add_custom_target(tavik_changelog ALL DEPENDS "${_tavik_generated}/changelog.gz")
+  install(FILES "${_tavik_generated}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+else()
+  install(FILES "${_tavik_generated}/changelog" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+endif()
+
 if(TAVIK_BUILD_GUI)
   install(FILES "${_tavik_desktop_dir}/${TAVIK_APP_ID}.desktop"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-  install(FILES "${_tavik_desktop_dir}/${TAVIK_APP_ID}.metainfo.xml"
+  configure_file("${_tavik_desktop_dir}/${TAVIK_APP_ID}.metainfo.xml.in"
+                 "${_tavik_generated}/${TAVIK_APP_ID}.metainfo.xml" @ONLY)
+  install(FILES "${_tavik_generated}/${TAVIK_APP_ID}.metainfo.xml"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
   foreach(size IN ITEMS 32 48 64 128 256)
     install(FILES "${PROJECT_SOURCE_DIR}/assets/tavik-${size}.png"
@@ -48,9 +101,8 @@ if(TAVIK_BUILD_BATCH)
   tavik_install_man(tavik-calc.1)
 endif()
 
-# Debian package: `cpack` in the build directory.
-set(TAVIK_PACKAGE_MAINTAINER "Tavik developers" CACHE STRING
-    "Maintainer field of the Debian package (\"Name <address>\")")
+# Debian package: `cpack -G DEB` in the build directory (scripts/package.sh
+# configures, builds, packages and runs lintian).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavik)
@@ -74,13 +126,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Tavik turns a date, a local clock time, the time zone, the observer's
 latitude and longitude and an object's right ascension and declination into
-the Julian day, the days since the 1990.0 epoch, the local sidereal time and
-the object's altitude and azimuth.
+the Julian day, the days since the epoch (1989 December 31 at 0 h), the local
+sidereal time and the object's altitude and azimuth.
 
 The window (tavik) shows inputs and results side by side, prints them,
 collects them in a data file for the session and prints that file page by
 page. The batch tool tavik-calc computes many rows of tab-separated input
-exactly as the window does.")
+exactly as the window does, or (--precise) observed places to the
+milliarcsecond with ERFA.")
 # Library packages from dpkg-shlibdeps; the window's font besides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")

@@ -96,11 +96,8 @@ void TForm1::Button1Click(QObject*)
 // belong to the inputs.
 void TForm1::ClearResults()
 {
-    Label1->SetCaption("");
-    Label2->SetCaption("");
-    Label3->SetCaption("");
-    Label4->SetCaption("");
-    Label5->SetCaption("");
+    for (TLabel* result : results_)
+        result->SetCaption("");
 }
 
 void TForm1::Edit1Change(QObject*) { ClearResults(); }

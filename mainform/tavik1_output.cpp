@@ -12,10 +12,10 @@ namespace {
 ScreenTexts TextsOf(const TForm1& form)
 {
     ScreenTexts texts;
-    for (std::size_t k = 0; k < kInputCount; ++k) {
+    for (std::size_t k = 0; k < kRowCount; ++k)
         texts.captions[k] = form.Captions()[k]->Caption();
+    for (std::size_t k = 0; k < kInputCount; ++k)
         texts.inputs[k] = form.Inputs()[k]->Text();
-    }
     for (std::size_t k = 0; k < kResultCount; ++k)
         texts.results[k] = form.Results()[k]->Caption();
     return texts;

@@ -12,7 +12,7 @@ struct Row {
     int count;
 };
 
-constexpr Row kRows[kInputCount] = {
+constexpr Row kRows[kRowCount] = {
     {false, 0, 1},  // year
     {false, 1, 1},  // month
     {false, 2, 1},  // day
@@ -40,8 +40,8 @@ const std::string& Field(const ScreenTexts& texts, const Row& row, int k)
 std::vector<std::string> CurrentDataLines(const ScreenTexts& texts)
 {
     std::vector<std::string> lines;
-    lines.reserve(kInputCount);
-    for (std::size_t r = 0; r < kInputCount; ++r) {
+    lines.reserve(kRowCount);
+    for (std::size_t r = 0; r < kRowCount; ++r) {
         std::string line = texts.captions[r];
         for (int k = 0; k < kRows[r].count; ++k) {
             line += ' ';
@@ -55,8 +55,8 @@ std::vector<std::string> CurrentDataLines(const ScreenTexts& texts)
 std::vector<std::string> RecordLines(const ScreenTexts& texts)
 {
     std::vector<std::string> lines;
-    lines.reserve(33);
-    for (std::size_t r = 0; r < kInputCount; ++r) {
+    lines.reserve(kRecordLineCount);
+    for (std::size_t r = 0; r < kRowCount; ++r) {
         lines.push_back(texts.captions[r]);
         for (int k = 0; k < kRows[r].count; ++k)
             lines.push_back(Field(texts, kRows[r], k));

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <cfenv>
 
+#include "display.h"
 #include "exceptions.h"
 #include "helpengine.h"
 #include "numtext.h"
@@ -29,7 +30,7 @@ std::string ApplicationTitleFromPath(std::string_view programPath)
 }
 
 TApplication::TApplication(int& argc, char** argv)
-    : qtApp_(std::make_unique<QApplication>(argc, argv)), help_(std::make_unique<HelpEngine>())
+    : qtApp_(OpenDisplayOrExit(argc, argv)), help_(std::make_unique<HelpEngine>())
 {
     Application = this;
     title_ = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,31 @@ bool ExistsReadOnly(const std::string& fileName)
     if (::lstat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return (info.st_mode & 0222) == 0 || ::access(fileName.c_str(), W_OK) != 0;
+}
+
+// Creates a new file named `prefix` and six random letters or digits,
+// exclusively (O_EXCL: never through a link, never an existing file), with
+// the permissions a newly created file normally has: the system applies the
+// process's umask (or the folder's default ACL) to 0666.  Returns the open
+// descriptor and sets `path`, or returns -1.
+int CreateNewFile(const std::string& prefix, std::string& path)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        path = prefix;
+        for (const unsigned char r : random)
+            path += kLetters[r % (sizeof kLetters - 1)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -136,16 +162,11 @@ void TMemoLines::SaveToFile(const std::string& fileName) const
     if (ExistsReadOnly(fileName))
         throw EFCreateError(cannotCreate);
 
-    std::string path = FolderOf(fileName) + ".tavik.dat.XXXXXX";
-    // mkostemp creates the file exclusively (O_EXCL): never through a link.
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    std::string path;
+    const int fd = CreateNewFile(FolderOf(fileName) + ".tavik.dat.", path);
     if (fd < 0)
         throw EFCreateError(cannotCreate);
     TemporaryFile temporary(path, fd);
-    // The file gets the permissions a newly created file normally has.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
 
     if (!WriteAll(fd, text.data(), text.size()) || ::fsync(fd) != 0 || !temporary.Close())
         throw EWriteError();

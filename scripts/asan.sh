@@ -9,8 +9,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source "$root/scripts/lib.sh"
 
-bash "$root/scripts/deps.sh"
-cmake --preset asan
-cmake --build --preset asan -j2
+need_packages
+build_preset asan
 ctest --preset asan --output-on-failure "$@"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the benchmarks and the batch tool, runs the Google benchmarks of the
+# Builds the benchmarks and the batch tool (preset "bench"), runs the Google benchmarks of the
 # calculation core (five repetitions, medians reported) and times tavik-calc
 # on a generated file of a million rows with hyperfine, on one core.
 #
@@ -14,6 +14,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
 build=${TAVIK_BENCH_BUILD_DIR:-$root/build/bench}
 build_type=${TAVIK_BENCH_BUILD_TYPE:-Release}
 rows=1000000
@@ -24,23 +25,13 @@ while [ $# -gt 0 ]; do
     case $1 in
         --rows) rows=$2; shift 2 ;;
         --quick) repetitions=1; hyperfine_runs=2; shift ;;
-        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         *) echo "bench.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
 
-missing=
-for pkg in libbenchmark-dev hyperfine python3; do
-    dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -q '^installed$' || missing="$missing $pkg"
-done
-if [ -n "$missing" ]; then
-    echo "bench.sh: installing$missing" >&2
-    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
-fi
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-    -DTAVIK_BUILD_GUI=OFF -DTAVIK_BUILD_BATCH=ON -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target calc_bench tavik-calc
+need_packages --bench
+build_bench "$build" "$build_type" calc_bench tavik-calc
 
 # Everything on one core, the same one each time.
 pin=

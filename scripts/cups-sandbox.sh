@@ -38,6 +38,7 @@ instance_of() {
 
 # shellcheck source=scripts/sandbox-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sandbox-lib.sh"
+sandbox_name_failures cups-sandbox
 
 reachable_by_lp() {
     setpriv --reuid=lp --regid=lp --clear-groups test -x "$1" 2>/dev/null

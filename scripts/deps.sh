@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build, run and test Tavik.
 # Only calls apt-get (and `apt-get update`) when something is missing.
-# Usage: scripts/deps.sh [--run-only] [EXTRA-PACKAGE...]
-#   --run-only  only what is needed to build and run the program (no test tools)
-#   EXTRA-PACKAGE  further packages to make sure of (used by run.sh)
+# The one list of the packages the scripts need.
+# Usage: scripts/deps.sh [--run-only] [--headless] [--bench] [--fuzz] [EXTRA-PACKAGE...]
+#   (no option)  everything: build, run, tests, benchmarks, fuzzing
+#   --run-only   only what is needed to build and run the program
+#   --headless   that, and the virtual display served by VNC (run.sh without a display)
+#   --bench      that, and what the benchmarks need (bench.sh, bench/window_bench.sh)
+#   --fuzz       that, and clang with libFuzzer (fuzz.sh)
+#   EXTRA-PACKAGE  further packages to make sure of
 set -euo pipefail
 
-run_only=0
+all=1
+groups=()
 extra=()
 for arg in "$@"; do
     case "$arg" in
-        --run-only) run_only=1 ;;
-        -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+        --run-only) all=0 ;;
+        --headless|--bench|--fuzz) all=0; groups+=("${arg#--}") ;;
+        -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
         -*) echo "deps.sh: unknown option: $arg" >&2; exit 2 ;;
         *) extra+=("$arg") ;;
     esac
@@ -21,27 +28,48 @@ done
 run_pkgs=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    liberfa-dev
     fonts-liberation fonts-dejavu-core
     x11-utils
 )
 
-# Tests, fuzzing and benchmarks.
+# The virtual display and its VNC server (also used by the tests).
+headless_pkgs=(xvfb x11vnc)
+
+# Benchmarks: Google Benchmark and hyperfine, the first-paint probe (XCB
+# DAMAGE) on Xvfb, pdftotext for the printout at scale, python3 for the
+# figures (the tests use these too).
+bench_pkgs=(
+    libbenchmark-dev hyperfine python3
+    xvfb libxcb-damage0-dev poppler-utils
+)
+
+# Fuzzing, and the sanitizer builds: clang with its runtime.
+fuzz_pkgs=(clang libclang-rt-14-dev)
+
+# Tests: GoogleTest, the X and VNC clients that drive and view the real
+# program, a CUPS server with a PDF printer, the soak run's tools.
 test_pkgs=(
-    libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
-    xvfb xauth xdotool
+    libgtest-dev libgmock-dev
+    xauth xdotool vncsnapshot
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
-    poppler-utils liberfa-dev libxcb-damage0-dev time
+    time
     locales-all
-    hyperfine
-    python3
     at-spi2-core
 )
 
 wanted=("${run_pkgs[@]}")
-if [[ $run_only -eq 0 ]]; then
-    wanted+=("${test_pkgs[@]}")
+if [[ $all -eq 1 ]]; then
+    groups=(headless bench fuzz test)
 fi
+for group in "${groups[@]}"; do
+    case $group in
+        headless) wanted+=("${headless_pkgs[@]}") ;;
+        bench) wanted+=("${bench_pkgs[@]}") ;;
+        fuzz) wanted+=("${fuzz_pkgs[@]}") ;;
+        test) wanted+=("${test_pkgs[@]}") ;;
+    esac
+done
 wanted+=("${extra[@]}")
 
 missing=()

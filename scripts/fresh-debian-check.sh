@@ -6,6 +6,12 @@
 #      Tavik on a private virtual display (the window must appear there) and
 #      keep running until it is stopped;
 #   2. runs scripts/test.sh: it must pass.
+# With --package DEB it checks the Debian package instead, in a root without the
+# clone (scripts/deb-install-check.sh, run inside the root): `apt-get install
+# ./DEB` pulls every dependency, the README's tavik-calc example gives exactly
+# the README's line, tavik shows its window on a virtual display and finds its
+# help in the installed place, and `apt-get purge tavik` leaves no file of the
+# package behind (the root's files are listed before and after).
 # Everything is downloaded from the Debian mirror this machine's apt uses.
 # Not run by CI: it needs root, debootstrap and a few GB of downloads and disk.
 #
@@ -21,6 +27,8 @@
 #                  is committed
 #   --skip-run     do not run scripts/run.sh
 #   --skip-test    do not run scripts/test.sh
+#   --package DEB  check the Debian package DEB (see above) instead of the
+#                  two commands
 # Logs go to the root's /root/*.log and are printed on failure.
 set -euo pipefail
 
@@ -33,6 +41,7 @@ ref=""
 worktree=0
 do_run=1
 do_test=1
+package=""
 # Deps and the release build come before the window appears; allow for a slow mirror.
 run_start_limit=${RUN_START_LIMIT:-5400}
 # How long the program must stay up on the virtual display.
@@ -51,7 +60,8 @@ while [[ $# -gt 0 ]]; do
         --worktree) worktree=1 ;;
         --skip-run) do_run=0 ;;
         --skip-test) do_test=0 ;;
-        -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
+        --package) package=${2:?--package needs a .deb file}; shift ;;
+        -h|--help) sed -n '2,32p' "$0"; exit 0 ;;
         *) die "unknown argument: $1 (see --help)" ;;
     esac
     shift
@@ -59,7 +69,12 @@ done
 
 [[ $(id -u) -eq 0 ]] || die "must run as root (debootstrap, chroot and mounts)"
 command -v debootstrap >/dev/null || die "debootstrap not found: apt-get install debootstrap"
-git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || die "$src is not a git repository"
+if [[ -n $package ]]; then
+    [[ -f $package && $package == *.deb ]] || die "--package: $package is not a .deb file"
+    package=$(cd "$(dirname "$package")" && pwd -P)/$(basename "$package")
+else
+    git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || die "$src is not a git repository"
+fi
 
 # The mirror apt on this machine uses for bookworm itself (not -updates or
 # -security), from deb822 .sources files or one-line .list files.
@@ -178,14 +193,18 @@ show_log() {
 }
 
 # 1. The root.
-say "making a Debian 12 root in $root from $mirror (minbase, git, ca-certificates)"
-debootstrap --variant=minbase --include=git,ca-certificates \
+include=git,ca-certificates
+[[ -n $package ]] && include=ca-certificates
+say "making a Debian 12 root in $root from $mirror (minbase, $include)"
+started_at=$(date +%s)
+debootstrap --variant=minbase --include="$include" \
     "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 || {
     tail -n 40 "$root.debootstrap.log" >&2
     rm -f "$root.debootstrap.log"
     die "debootstrap failed"
 }
 rm -f "$root.debootstrap.log"
+say "  debootstrap took $(($(date +%s) - started_at)) s"
 
 # The same apt sources a fresh install from that mirror gets.
 cat >"$root/etc/apt/sources.list" <<EOF
@@ -208,6 +227,34 @@ bind_mount /dev/pts "$root/dev/pts"
 if mountpoint -q /dev/shm; then
     # A private /dev/shm, so nothing in the root meets the host's.
     mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"; mounts+=("$root/dev/shm")
+fi
+
+# The package check: everything happens inside the root.
+if [[ -n $package ]]; then
+    check=/root/check
+    mkdir -p "$root$check"
+    cp "$package" "$root$check/"
+    cp "$src/scripts/deb-install-check.sh" "$root$check/"
+    # The README's tavik-calc example: the first command under "## tavik-calc"
+    # and the line shown after it.
+    awk -v dir="$root$check" '
+        /^## / { section = $0 }
+        section == "## tavik-calc" && /^    \$ / && !done {
+            sub(/^    \$ /, ""); print > (dir "/example.sh"); want = 1; next
+        }
+        want { sub(/^    /, ""); print > (dir "/example.want"); want = 0; done = 1 }
+    ' "$src/README.md"
+    [[ -s $root$check/example.sh && -s $root$check/example.want ]] ||
+        die "no tavik-calc example found in $src/README.md"
+    say "checking $(basename "$package") (log: $check/check.log in the root):"
+    say "  README example: $(cat "$root$check/example.sh")"
+    if in_root bash "$check/deb-install-check.sh" "$check/$(basename "$package")" "$check" 2>&1 |
+        tee "$root$check/check.log" | sed 's/^/    /' >&2; then
+        say "all package checks passed on a fresh Debian 12 root"
+        exit 0
+    fi
+    say "FAIL: the package check failed"
+    exit 1
 fi
 
 # 2. The clone, from the host's repository mounted read-only.

@@ -15,6 +15,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
 build=${TAVIK_FUZZ_BUILD_DIR:-$root/build/fuzz}
 runs=200000
 seconds=
@@ -24,7 +25,7 @@ while [ $# -gt 0 ]; do
     case $1 in
         --runs) runs=$2; seconds=; shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
-        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         -*) echo "fuzz.sh: unknown option '$1'" >&2; exit 2 ;;
         *) targets="$targets $1"; shift ;;
     esac
@@ -32,7 +33,7 @@ done
 [ -n "$targets" ] || targets="strtofloat_fuzz calculation_fuzz"
 
 # clang with its runtime (libFuzzer and the sanitizers), cmake and ninja.
-bash "$root/scripts/deps.sh" --run-only clang libclang-rt-14-dev
+need_packages --fuzz
 
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null

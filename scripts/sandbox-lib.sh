@@ -1,4 +1,4 @@
-# Shared by the test sandboxes (cups-sandbox.sh, xvfb-sandbox.sh); sourced.
+# Shared by the sandboxes (cups-sandbox.sh, xvfb-sandbox.sh, vnc-sandbox.sh); sourced.
 
 # A process counts as running until it has exited; an exited child that its
 # new parent has not reaped yet (a zombie) counts as gone.
@@ -11,4 +11,12 @@ running() {
 # The process whose pid the file holds is running.
 pid_alive() {
     [[ -f "$1" ]] && running "$(cat "$1")"
+}
+
+# Makes every step of the sourcing script that fails unguarded (set -e would
+# end the script there) say so on stderr: sandbox_name_failures NAME.
+sandbox_name_failures() {
+    set -E
+    # shellcheck disable=SC2064  # NAME is meant to be expanded now
+    trap "echo \"$1: FAIL: step \\\"\$BASH_COMMAND\\\" ended with status \$? (line \$LINENO)\" >&2" ERR
 }

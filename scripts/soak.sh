@@ -18,6 +18,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source "$root/scripts/lib.sh"
 
 mode=dev
 if [[ ${1:-} == --asan || ${1:-} == --valgrind ]]; then
@@ -29,12 +30,11 @@ case ${1:-} in -h|--help) sed -n '2,16p' "$0"; exit 0 ;; esac
 preset=dev
 [[ $mode == asan ]] && preset=asan
 if [[ $mode == valgrind ]]; then
-    bash scripts/deps.sh valgrind
+    need_packages valgrind
 else
-    bash scripts/deps.sh
+    need_packages
 fi
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j2 --target tavik_soak
+build_preset "$preset" tavik_soak
 soak="$root/build/$preset/tests/soak/tavik_soak"
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8

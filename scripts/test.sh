@@ -5,8 +5,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source "$root/scripts/lib.sh"
 
-bash "$root/scripts/deps.sh"
-cmake --preset dev
-cmake --build --preset dev -j2
+need_packages
+build_preset dev
 ctest --preset dev --output-on-failure "$@"

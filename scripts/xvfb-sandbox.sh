@@ -16,6 +16,7 @@ usage() {
 
 # shellcheck source=scripts/sandbox-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sandbox-lib.sh"
+sandbox_name_failures xvfb-sandbox
 
 start() {
     local dir=$1

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The real tavik-calc over the sample file: output text and exit statuses.
-# Usage: batch_end_to_end.sh TAVIK_CALC SAMPLE.tsv SAMPLE.expected
+# Usage: batch_end_to_end.sh TAVIK_CALC SAMPLE.tsv SAMPLE.expected VERSION
 set -u
-tool=$1 sample=$2 expected=$3
+tool=$1 sample=$2 expected=$3 version=$4
 LC_ALL=C
 export LC_ALL
 work=$(mktemp -d) || exit 1
@@ -55,6 +55,13 @@ check empty 0 "$tool" /dev/null
 check help 0 "$tool" --help
 grep -q '^Usage: tavik-calc' "$work/help.out" || fail "help: no usage line"
 check help_short 0 "$tool" -h
+grep -q -- '--version' "$work/help.out" || fail "help: --version not listed"
+
+# Version: the project's, alone on one line, and nothing is read.
+check version 0 sh -c '"$1" --version </dev/null' sh "$tool"
+[ "$(cat "$work/version.out")" = "tavik-calc $version" ] ||
+    fail "version: printed '$(cat "$work/version.out")', expected 'tavik-calc $version'"
+[ "$(wc -l <"$work/version.out")" -eq 1 ] || fail "version: not exactly one line"
 
 # Usage and file errors: status 2 and a message on stderr.
 check missing 2 "$tool" "$work/no-such-file.tsv"
@@ -65,6 +72,22 @@ check option 2 "$tool" --frobnicate
 [ -s "$work/option.err" ] || fail "option: no message on stderr"
 check directory 2 "$tool" "$work"
 [ -s "$work/directory.err" ] || fail "directory: no message on stderr"
+
+# Several jobs: the same text in the same order, the same status; a read
+# error and bad job counts give status 2.
+check jobs 1 "$tool" --jobs 3 "$sample" "$sample"
+cmp -s "$work/jobs.out" "$work/twice.want" || fail "jobs: output differs from one job"
+check jobs_eq 1 "$tool" --jobs=2 "$sample"
+cmp -s "$work/jobs_eq.out" "$expected" || fail "jobs_eq: output differs from one job"
+check jobs_good 0 "$tool" --jobs 2 "$work/good.tsv"
+check jobs_directory 2 "$tool" --jobs 2 "$work"
+[ -s "$work/jobs_directory.err" ] || fail "jobs_directory: no message on stderr"
+for bad in 0 -1 x 1.5 257 ''; do
+    check jobs_bad 2 "$tool" --jobs "$bad" "$sample"
+    grep -q "jobs" "$work/jobs_bad.err" || fail "jobs_bad '$bad': no message naming --jobs"
+    [ -s "$work/jobs_bad.out" ] && fail "jobs_bad '$bad': unexpected output"
+done
+check jobs_missing 2 "$tool" --jobs
 
 # After "--" a name starting with "-" is a file.
 cp "$sample" "$work/-dash.tsv"

@@ -1,9 +1,5 @@
 # tavik-calc: the line contract through tavik_batch, and the real program
 # over the sample file shipped with it.
-if(NOT TARGET tavik_batch)
-  return()
-endif()
-
 add_executable(batch_tests batch_test.cpp)
 target_link_libraries(batch_tests PRIVATE tavik_batch Qt6::Core GTest::gtest_main)
 target_compile_definitions(batch_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>")
@@ -15,4 +11,13 @@ add_test(NAME tavik_calc_end_to_end
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/batch_end_to_end.sh
           $<TARGET_FILE:tavik-calc>
           ${PROJECT_SOURCE_DIR}/batch/sample.tsv
-          ${PROJECT_SOURCE_DIR}/batch/sample.expected)
+          ${PROJECT_SOURCE_DIR}/batch/sample.expected
+          ${PROJECT_VERSION})
+
+# tavik-calc --precise against direct ERFA calls.
+add_executable(precise_tests precise_test.cpp)
+target_link_libraries(precise_tests PRIVATE tavik_batch Erfa::erfa GTest::gtest_main)
+target_compile_definitions(precise_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>")
+add_dependencies(precise_tests tavik-calc)
+tavik_warnings(precise_tests)
+gtest_discover_tests(precise_tests DISCOVERY_TIMEOUT 60)

@@ -179,12 +179,35 @@ TEST(Calculation, ZoneZeroReadsLongitudeEastPositive)
 
 TEST(Calculation, HugeDatesReduceAtOnce)
 {
-    // Stepping by 24 would take billions of steps here, or never end.
-    for (const char* day : {"1e12", "-1e12", "1e15", "3e17", "1e300"}) {
-        Calc c(With({{3, day}}));
-        SCOPED_TRACE(day);
-        if (!c.error.empty())
-            continue;  // an overflow further on is a clean end too
+    // Stepping by 24 would take billions of steps here, or never end.  Each
+    // row says how the calculation ends ("" when it completes) and the Julian
+    // day it shows either way.
+    const struct {
+        const char* day;
+        const char* error;
+        const char* julianDay;
+    } rows[] = {
+        // About 10^12 hours from the day: billions of steps down, or up.
+        {"1e12", "", "1000002452609.4"},
+        {"-1e12", "", "-999997547390.604"},
+        {"1e15", "", "1.00000000245261E15"},
+        // The polynomial is about 2e21 hours: a step of 24 leaves it unchanged.
+        {"3e17", "", "3.00000000002453E17"},
+        // The polynomial's square term is beyond the double range: the stage
+        // ends at its store, after the Julian day was shown.
+        {"1e300", "Floating point overflow.", "1E300"},
+    };
+    for (const auto& row : rows) {
+        Calc c(With({{3, row.day}}));
+        SCOPED_TRACE(row.day);
+        ASSERT_EQ(c.error, row.error);
+        EXPECT_EQ(c.io.results[0], row.julianDay);
+        if (*row.error != '\0') {
+            EXPECT_EQ(c.io.results[1], "");
+            EXPECT_EQ(c.io.results[4], "");
+            continue;
+        }
+        EXPECT_NE(c.io.results[4], "");
         EXPECT_GE(c.record.siderealAtZero, 0.0);
         EXPECT_LE(c.record.siderealAtZero, 24.0);
         EXPECT_GE(c.record.greenwichSidereal, 0.0);
@@ -291,6 +314,96 @@ TEST(Calculation, FailuresEndAtTheFailingStep)
         EXPECT_EQ(error, fc.shown);
         EXPECT_EQ(io.results[0] != "old1", fc.julianDayShown);
         EXPECT_EQ(io.results[4], "old5");
+    }
+}
+
+// Every field in turn holds a text the conversion rejects, a value beyond
+// the double range, 1e19 or 1e-400, the others the worked example.  Each case
+// gives the error text ("" when the calculation completes) and the five
+// result texts left behind ("" where nothing was written).
+TEST(Calculation, EveryFieldWithRejectedHugeOrTinyValues)
+{
+    using Texts = std::array<std::string, kResultCount>;
+    const Texts worked = {"2452611.39583333", "4719.89583333349", "2.2769022956494", "25.671121536764",
+                          "122.642358270162"};
+    const std::string overflow = "Floating point overflow.";
+    const std::string invalid = "Invalid floating point operation.";
+    const Texts none{};
+    // Stopped inside a stage: the new Julian day is already on display.
+    const Texts julianDayOnly = {worked[0], "", "", "", ""};
+    constexpr int kZone = 5;
+
+    // A blank is not empty: it goes to the conversion.  The decimal
+    // separator is ".", so "1,5" is rejected; 1e4999 is beyond the extended
+    // range, and 1e5000 has an exponent digit too many.
+    const char* const rejected[] = {" ", "\t1", "+", "-", "1e5000", "1e4999", "1,5", "INF", "NAN", "abc", " 1 2"};
+
+    // 1e19 in each field.  The year and month fail in their truncation
+    // (365.25 or 30.6001 times it is beyond 2^63), the zone in its own.  As
+    // longitude, RA hours or RA minutes it makes an hour angle of 2^53
+    // radians or more: sine and cosine are NaN, which the sign test of the
+    // hour angle's sine finds, after the Julian day was shown.  As RA seconds
+    // (about 7.3e14 radians), declination minutes or seconds the angle is
+    // still below 2^53 and the calculation completes with meaningless but
+    // finite numbers.  As latitude or declination degrees only the altitude
+    // and azimuth go NaN, silently, and the test of the hour angle's sine
+    // still has a number.  As day, hours or minutes the sidereal times reduce
+    // into the day at once.  An empty row ends with the error named.
+    const std::array<Texts, kInputCount> e19 = {{
+        {},  // Edit1: invalid
+        {},  // Edit2: invalid
+        {"1.00000000000025E19", "1E19", "5.5068447725", "44.5949900307405", "178.295215801619"},
+        {"4.16666666669119E17", "4.16666666666671E17", "11", "3.24316296330024", "260.189185100404"},
+        {"6.94444444689706E15", "6.94444444444916E15", "19", "-50.4924588775456", "34.4271296116454"},
+        {},  // Edit6: invalid
+        {worked[0], worked[1], worked[2], "NAN", "NAN"},
+        {},  // Edit8: invalid after the Julian day
+        {},  // Edit9: likewise
+        {},  // Edit10: likewise
+        {worked[0], worked[1], worked[2], "-17.6112849649451", "82.0865389599678"},
+        {worked[0], worked[1], worked[2], "NAN", "NAN"},
+        {worked[0], worked[1], worked[2], "-44.7779067672391", "171.583984609187"},
+        {worked[0], worked[1], worked[2], "53.9348468569379", "61.8448886813284"},
+    }};
+
+    // 1e-400 underflows to 0 without a message: each field gives what 0
+    // gives there (zone 0 reads the longitude as east, positive).
+    const std::array<Texts, kInputCount> zero = {{
+        {"1721396.39583333", "-726495.104166667", "2.27799268168131", "25.6816710635795", "122.656121234964"},
+        {"2452244.39583333", "4352.89583333349", "2.16139673039664", "24.5445901172341", "121.199763761299"},
+        {"2452609.39583333", "4717.89583333349", "2.14548264677829", "24.3880123952986", "121.003342725063"},
+        {"2452610.52083333", "4719.02083333349", "5.22761992626828", "44.3363385133041", "172.462405353073"},
+        {"2452611.375", "4719.875", "1.77416438646346", "20.6486887147241", "116.569431565112"},
+        {worked[0], worked[1], "7.3289225666494", "38.639980766843", "214.123699188515"},
+        {worked[0], worked[1], worked[2], "40.1166163777807", "97.057292830113"},
+        {worked[0], worked[1], "7.2769022956494", "38.9714072026083", "213.222076812944"},
+        {worked[0], worked[1], worked[2], "38.9714072026083", "213.222076812944"},
+        {worked[0], worked[1], worked[2], "31.057767196966", "130.429279499983"},
+        {worked[0], worked[1], worked[2], "25.7176032717764", "122.703035150746"},
+        {worked[0], worked[1], worked[2], "29.4320520566399", "118.924816690179"},
+        {worked[0], worked[1], worked[2], "25.9628500353227", "122.366111116741"},
+        {worked[0], worked[1], worked[2], "25.6770458405506", "122.636766747089"},
+    }};
+
+    const auto expect = [](int field, const std::string& text, const std::string& error, const Texts& results) {
+        Calc c(With({{field + 1, text.c_str()}}));
+        SCOPED_TRACE("Edit" + std::to_string(field + 1) + " = '" + text + "'");
+        EXPECT_EQ(c.error, error);
+        EXPECT_EQ(c.io.results, results);
+        EXPECT_TRUE(c.io.boxes.empty());
+    };
+    for (int field = 0; field < kInputCount; ++field) {
+        const auto k = static_cast<std::size_t>(field);
+        for (const char* text : rejected)
+            expect(field, text, "'" + std::string(text) + "' is not a valid floating point value.", none);
+        // Beyond the double range when stored; the zone is truncated straight
+        // from the extended value, and 1e400 is beyond 2^63.
+        expect(field, "1e400", field == kZone ? invalid : overflow, none);
+        if (e19[k] != none)
+            expect(field, "1e19", "", e19[k]);
+        else
+            expect(field, "1e19", invalid, field >= 7 ? julianDayOnly : none);
+        expect(field, "1e-400", "", zero[k]);
     }
 }
 

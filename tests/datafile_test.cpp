@@ -146,6 +146,32 @@ private slots:
         QVERIFY(window.form->pdfmnu->isEnabled());
     }
 
+    // The saved file has the permissions of any newly created file: 0666
+    // less the umask, whatever the umask is when the save runs.
+    void savedFileHasTheModeOfANewFile_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("027") << 027 << 0640;
+        QTest::newRow("077") << 077 << 0600;
+    }
+    void savedFileHasTheModeOfANewFile()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        WindowFixture window;
+        CalculateGreenwich(window);
+        const mode_t previous = ::umask(static_cast<mode_t>(mask));
+        window.form->apfilmnu->trigger();
+        window.form->apfilmnu->trigger();  // replaces the file made by the first
+        ::umask(previous);
+        struct stat info {};
+        QVERIFY(::stat("tavik.dat", &info) == 0);
+        QCOMPARE(static_cast<int>(info.st_mode & 07777), mode);
+        QCOMPARE(ScratchEntries(), QStringList{"tavik.dat"});
+    }
+
     // A full disk: the write falls short (here by a file size limit).
     void fullDiskKeepsThePreviousFile()
     {

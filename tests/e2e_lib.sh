@@ -1,6 +1,22 @@
 # Shared steps of the end-to-end tests: a private X server, the real tavik
 # binary, and typing and menu choices made with xdotool as a user would.
 # Sourced; expects $scripts (the repository's scripts folder) and $work.
+#
+# No step ends a script in silence: each says "FAIL: <what>" when it fails,
+# and any command that fails outside such a check (set -e would end the
+# script there) is named by the ERR trap below.  On a failure the script's
+# cleanup prints the servers' and the program's logs (e2e_finish).
+
+set -E
+trap 'echo "FAIL: step \"$BASH_COMMAND\" ended with status $? (${BASH_SOURCE[0]##*/} line $LINENO)" >&2' ERR
+
+# Fails the test with a message: e2e_fail WHAT [FILE...] (files are shown).
+e2e_fail() {
+    echo "FAIL: $1"
+    shift
+    (($# == 0)) || e2e_logs "$@"
+    exit 1
+}
 
 e2e_need() {
     local tool
@@ -9,18 +25,44 @@ e2e_need() {
     done
 }
 
+# Prints the given log files, each under its name (for a failure).
+e2e_logs() {
+    local file
+    for file in "$@"; do
+        [[ -f $file ]] || continue
+        echo "---- $file"
+        tail -n 60 "$file" || true
+    done
+}
+
+# Called first in a script's EXIT trap with the exit status: on a failure
+# prints the program's log and the logs of the private servers under $work.
+e2e_finish() {
+    local status=$1
+    ((status == 0 || status == 77)) && return 0
+    echo "---- exit status $status; logs follow"
+    e2e_logs "$work/log" "$work/x/xvfb.log" "$work"/cups/log/error_log "$work"/cups/log/cupsd.out \
+        "$work"/cups/log/page_log "$work"/cups/log/cups-pdf*_log "$work"/x11vnc.log
+    return 0
+}
+
 e2e_start_x() {
     local out
-    out=$("$scripts/xvfb-sandbox.sh" start "$work/x") || { echo "FAIL: no X server"; exit 1; }
+    out=$("$scripts/xvfb-sandbox.sh" start "$work/x") || e2e_fail "no X server" "$work/x/xvfb.log"
     eval "$out"
 }
 
 # Starts a private CUPS server in $1 (extra arguments go to the sandbox).
 e2e_start_cups() {
     local out
-    out=$("$scripts/cups-sandbox.sh" start "$@") || { echo "FAIL: no CUPS server"; exit 1; }
+    out=$("$scripts/cups-sandbox.sh" start "$@") || e2e_fail "no CUPS server in $1"
     eval "$out"
     unset PRINTER LPDEST
+}
+
+# Stops the private CUPS server in $1.
+e2e_stop_cups() {
+    "$scripts/cups-sandbox.sh" stop "$1" || e2e_fail "stopping the CUPS server in $1"
 }
 
 e2e_stop_x() {
@@ -32,9 +74,16 @@ e2e_launch() {
     LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$1" >>"$work/log" 2>&1 &
     pid=$!
     win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrane$' | head -n1 || true)
-    [[ -n $win ]] || { echo "FAIL: no window"; cat "$work/log"; exit 1; }
-    xdotool windowfocus --sync "$win"
+    [[ -n $win ]] || e2e_fail "no window"
+    e2e_xdo "focus the main window" windowfocus --sync "$win"
     sleep 0.3
+}
+
+# Runs xdotool with the given arguments; e2e_xdo WHAT ARGUMENTS...
+e2e_xdo() {
+    local what=$1
+    shift
+    xdotool "$@" || e2e_fail "xdotool could not $what (xdotool $*)"
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
@@ -42,23 +91,24 @@ e2e_launch() {
 e2e_type_and_calculate() {
     local first=1 text
     for text in "$@"; do
-        [[ $first == 1 ]] || xdotool key --delay 20 Tab
+        [[ $first == 1 ]] || e2e_xdo "press Tab" key --delay 20 Tab
         first=0
-        xdotool type --delay 20 -- "$text"
+        e2e_xdo "type '$text'" type --delay 20 -- "$text"
     done
-    xdotool key --delay 50 Tab space
+    e2e_xdo "press calculate" key --delay 50 Tab space
     sleep 0.3
 }
 
 # Opens the File menu and chooses its N-th item (1 Print Current Data,
 # 2 Close, 3 Append Data to File, 4 Print Data File).
 e2e_file_menu() {
-    xdotool windowfocus --sync "$win"
-    xdotool mousemove --window "$win" 16 10 click 1
+    kill -0 "$pid" 2>/dev/null || e2e_fail "the program is gone before File menu item $1"
+    e2e_xdo "focus the main window" windowfocus --sync "$win"
+    e2e_xdo "open the File menu" mousemove --window "$win" 16 10 click 1
     sleep 0.4
     local k
-    for ((k = 0; k < $1; k++)); do xdotool key --delay 50 Down; done
-    xdotool key Return
+    for ((k = 0; k < $1; k++)); do e2e_xdo "move down the File menu" key --delay 50 Down; done
+    e2e_xdo "choose File menu item $1" key Return
     sleep 0.4
 }
 
@@ -66,8 +116,8 @@ e2e_file_menu() {
 e2e_expect_box() {
     local box
     box=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1 || true)
-    [[ -n $box ]] || { echo "FAIL: no box captioned $1"; exit 1; }
-    xdotool windowfocus --sync "$box" key Return
+    [[ -n $box ]] || e2e_fail "no box captioned $1"
+    e2e_xdo "dismiss the box $1" windowfocus --sync "$box" key Return
     sleep 0.4
 }
 
@@ -76,8 +126,8 @@ e2e_close() {
     e2e_file_menu 2
     local k status
     for ((k = 0; k < 50; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after Close"; exit 1; fi
+    kill -0 "$pid" 2>/dev/null && e2e_fail "still running after Close"
     wait "$pid" && status=0 || status=$?
     pid=
-    [[ $status == 0 ]] || { echo "FAIL: exit status $status"; exit 1; }
+    [[ $status == 0 ]] || e2e_fail "exit status $status after Close"
 }

@@ -11,13 +11,14 @@ e2e_need Xvfb xdotool
 
 work=$(mktemp -d)
 cleanup() {
+    e2e_finish "$1"
     [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null || true
     e2e_stop_x
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'cleanup $?' EXIT
 e2e_start_x
-mkdir "$work/run" && cd "$work/run"
+mkdir "$work/run" && cd "$work/run" || e2e_fail "no folder to run in"
 printf 'from an earlier run' > tavik.dat
 
 e2e_launch "$tavik"
@@ -33,8 +34,8 @@ echo "ok: calculated and appended ($(stat -c %s tavik.dat) bytes)"
 
 # A text that is not a number: the error box, captioned with the program's
 # title.  Tab from the button through the memo back to the year field.
-xdotool windowfocus --sync "$win"
-xdotool key --delay 50 Tab Tab
+e2e_xdo "focus the main window" windowfocus --sync "$win"
+e2e_xdo "press Tab twice" key --delay 50 Tab Tab
 e2e_type_and_calculate abc 12 2 21 30 0 51.48 0 5 55 10 7 24 25
 e2e_expect_box tavik
 echo "ok: error box 'tavik' shown"

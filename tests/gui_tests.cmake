@@ -24,4 +24,17 @@ add_test(NAME e2e_print
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_print.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_print PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 tavik_gui_test(badinput_test badinput_test.cpp gui_fixture.h)
-add_subdirectory(soak)
+# The soak drives the window and checks its rows against tavik-calc's core.
+if(TAVIK_BUILD_BATCH)
+  add_subdirectory(soak)
+endif()
+
+# The real program where no display can be opened.
+add_test(NAME no_display
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:tavik>)
+set_tests_properties(no_display PROPERTIES TIMEOUT 60)
+
+# The virtual display of scripts/run.sh, served through VNC to its owner only.
+add_test(NAME e2e_vnc
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_vnc.sh ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_vnc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -89,11 +89,15 @@ private slots:
         window.Type(kWorkedExample);
         window.Calculate();
         window.form->pmnu->trigger();
-        const double firstX = Read()[0][0].x;
-        const double firstY = Read()[0][0].y;
+        const auto first = Read();
+        QCOMPARE(first.size(), 1);
+        QVERIFY(!first[0].isEmpty());
         window.form->pmnu->trigger();
-        QCOMPARE(Read()[0][0].x, firstX);
-        QCOMPARE(Read()[0][0].y, firstY);
+        const auto second = Read();
+        QCOMPARE(second.size(), 1);
+        QVERIFY(!second[0].isEmpty());
+        QCOMPARE(second[0][0].x, first[0][0].x);
+        QCOMPARE(second[0][0].y, first[0][0].y);
         QCOMPARE(Printer()->Canvas()->PixelsPerInch(), 600);
     }
 

@@ -1,0 +1,102 @@
+// Opening the display: Qt's application object, or one line on standard error
+// and exit status 1 when there is no display.
+#include "display.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace tavik {
+
+namespace {
+
+bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+// A message Qt gave while it started, kept to be passed on later.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString text;
+};
+
+std::mutex heldMutex;
+std::vector<HeldMessage> held;
+QtMessageHandler previousHandler = nullptr;
+
+// Qt ends with this fatal message when no platform plugin could start: for
+// the usual one (xcb) that is a display that is missing or cannot be opened.
+constexpr const char* kNoPlatform = "no Qt platform plugin could be initialized";
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg && text.contains(QLatin1String(kNoPlatform))) {
+        const std::string line = NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"),
+                                                  std::getenv("DISPLAY"),
+                                                  std::getenv("WAYLAND_DISPLAY"));
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (type == QtFatalMsg) {
+        // Any other fatal error keeps Qt's own report (and its abort).
+        previousHandler(type, context, text);
+        return;
+    }
+    const std::lock_guard lock(heldMutex);
+    held.push_back({type, QByteArray(context.category), QByteArray(context.file),
+                    QByteArray(context.function), context.line, text});
+}
+
+}  // namespace
+
+std::string NoDisplayMessage(const char* platform, const char* display, const char* wayland)
+{
+    std::string what;
+    if (isSet(platform)) {
+        what = std::string("the display platform \"") + platform +
+               "\" named in QT_QPA_PLATFORM could not be started";
+    } else if (isSet(display) && isSet(wayland)) {
+        what = std::string("cannot open the display \"") + display + "\" (DISPLAY) nor \"" +
+               wayland + "\" (WAYLAND_DISPLAY)";
+    } else if (isSet(display)) {
+        what = std::string("cannot open the display \"") + display + "\" (DISPLAY)";
+    } else if (isSet(wayland)) {
+        what = std::string("cannot open the display \"") + wayland + "\" (WAYLAND_DISPLAY)";
+    } else {
+        what = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    return "tavik: " + what +
+           "; run it from a desktop session, over \"ssh -X\", or with scripts/run.sh from a "
+           "source checkout, which gives it a virtual display that only you can view";
+}
+
+std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv)
+{
+    // qInstallMessageHandler returns Qt's default handler when none was set.
+    previousHandler = qInstallMessageHandler(holdWhileStarting);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
+
+    std::vector<HeldMessage> messages;
+    {
+        const std::lock_guard lock(heldMutex);
+        messages.swap(held);
+    }
+    for (const HeldMessage& message : messages) {
+        const QMessageLogContext context(message.file.isEmpty() ? nullptr : message.file.constData(),
+                                         message.line,
+                                         message.function.isEmpty() ? nullptr : message.function.constData(),
+                                         message.category.isEmpty() ? nullptr : message.category.constData());
+        previousHandler(message.type, context, message.text);
+    }
+    return application;
+}
+
+}  // namespace tavik

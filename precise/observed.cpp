@@ -1,0 +1,306 @@
+#include "observed.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavik {
+
+namespace {
+
+// Interpolation grid: nodes every kStep days of TT, at DJ00 + n * kStep, so
+// that a node's date is exact in two parts (DJ00, n / 16).
+constexpr double kStepsPerDay = 16.0;
+
+// Acceptance limits of the fourth difference of each term over five
+// consecutive nodes (see Interpolated): 8 times the error allowed to each
+// interpolated term.
+//   angles (X, Y, s, EO): 1 microarcsecond = 4.848e-12 rad.
+//   velocity: an error dv turns the aberration by dv/c, so 1 microarcsecond
+//     is 4.848e-12 * c = 4.848e-12 * 173.1446 au/d = 8.39e-10 au/d.
+//   positions: 1e-9 au; with no parallax the barycentric position is not
+//     used for the star, and the heliocentric one only sets the direction
+//     and distance of the Sun for light deflection (at most 1.75 arcsec at
+//     the limb), where 1e-9 au is far below a microarcsecond.
+constexpr double kAngleLimit = 8.0 * 4.848e-12;
+constexpr double kVelocityLimit = 8.0 * 8.39e-10;
+constexpr double kPositionLimit = 8.0 * 1e-9;
+
+constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
+
+}  // namespace
+
+ObservedPlace::ObservedPlace(const PreciseSettings& settings) : settings_(settings)
+{
+    eraRefco(settings_.pressure, settings_.temperature, settings_.humidity, settings_.wavelength, &refa_, &refb_);
+}
+
+// The slow terms exactly as eraApco13 forms them.
+void ObservedPlace::Evaluate(double tt1, double tt2, SlowTerms& out) noexcept
+{
+    double ehpv[2][3];
+    double r[3][3];
+    (void)eraEpv00(tt1, tt2, ehpv, out.ebpv);
+    for (int i = 0; i < 3; ++i)
+        out.ehp[i] = ehpv[0][i];
+    eraPnm06a(tt1, tt2, r);
+    eraBpn2xy(r, &out.x, &out.y);
+    out.s = eraS06(tt1, tt2, out.x, out.y);
+    out.eo = eraEors(r, out.s);
+}
+
+void ObservedPlace::EvaluateNode(double index, SlowTerms& out) noexcept
+{
+    ++counters_.nodes;
+    Evaluate(ERFA_DJ00, index / kStepsPerDay, out);
+}
+
+// True when the fourth difference f0 - 4 f1 + 6 f2 - 4 f3 + f4 of every term
+// over five consecutive nodes is within its limit; `predicted` holds the
+// cubic extrapolation of the fifth node from the other four and `node` its
+// exact value, whose difference is that fourth difference.
+bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) const noexcept
+{
+    SlowTerms p = predicted;
+    SlowTerms n = node;
+    const double* a = Terms(p);
+    const double* b = Terms(n);
+    for (int i = 0; i < kTermCount; ++i) {
+        const double limit = i < 3 ? kPositionLimit : i < 6 ? kVelocityLimit : i < 9 ? kPositionLimit : kAngleLimit;
+        if (!(std::fabs(a[i] - b[i]) <= limit))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Cubic through four equally spaced nodes (at 0, 1, 2, 3), evaluated at p.
+void Lagrange4(const double* f0, const double* f1, const double* f2, const double* f3, double p, double* out,
+               int count) noexcept
+{
+    const double a = p, b = p - 1.0, c = p - 2.0, d = p - 3.0;
+    const double w0 = -b * c * d / 6.0;
+    const double w1 = a * c * d / 2.0;
+    const double w2 = -a * b * d / 2.0;
+    const double w3 = a * b * c / 6.0;
+    for (int i = 0; i < count; ++i)
+        out[i] = w0 * f0[i] + w1 * f1[i] + w2 * f2[i] + w3 * f3[i];
+}
+
+}  // namespace
+
+void ObservedPlace::BuildWindow(double base) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        EvaluateNode(base + i, nodes_[i]);
+    SlowTerms fifth, predicted;
+    EvaluateNode(base + 4, fifth);
+    Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), 4.0, Terms(predicted),
+              kTermCount);
+    base_ = base;
+    windowValid_ = true;
+    windowTrusted_ = Predicts(predicted, fifth);
+    if (!windowTrusted_)
+        ++counters_.checkFailures;
+}
+
+// The slow terms at TT (tt1, tt2) from the window of nodes around it, moving
+// or building the window as needed.  Returns false when the instant is to be
+// evaluated exactly instead: a jump away from the window (until a second
+// instant lands near the first, so rows in no particular order cost one
+// evaluation each), or a window whose check failed.
+//
+// Error bound.  Each term f is a smooth function of TT (the ERFA series are
+// sums of sines of arguments linear in time, times low powers of time).  The
+// cubic through the nodes at n-1, n, n+1, n+2 (spacing h) evaluated at
+// n + q, 0 <= q < 1, has the error
+//     f^(4)(xi) h^4 (q+1) q (q-1) (q-2) / 24,   |(q+1) q (q-1) (q-2)| <= 9/16,
+// so |error| <= 0.0235 h^4 max|f^(4)|.  The fourth difference over five
+// consecutive nodes is exactly h^4 f^(4)(eta) for an eta among them.  The
+// shortest periods of the nutation and Earth-orbit terms are days, so
+// f^(4) changes little over the 4 h that five nodes span, and the error of
+// the cubic is about 0.0235 times the fourth difference.  A window is used
+// only when the fourth difference over the five nodes that cover it is at
+// most 8 times the error allowed (1 microarcsecond for the angles, see the
+// limits above): an error of about 0.19 microarcsecond, with a margin of
+// more than 5 for the change of f^(4) across the nodes.  Measured over
+// 250,000 instants, the largest differences from the exact evaluation are
+// far below this (docs/accuracy.md).
+bool ObservedPlace::Interpolated(double tt1, double tt2, SlowTerms& out) noexcept
+{
+    const double u = ((tt1 - ERFA_DJ00) + tt2) * kStepsPerDay;
+    if (!std::isfinite(u) || std::fabs(u) > 1e15)
+        return false;
+    const double k = std::floor(u);
+    const double base = k - 1.0;
+
+    if (windowValid_ && base == base_ + 1.0) {
+        // One step later: the new node, checked against the prediction of
+        // the four before it, then the window moves.
+        SlowTerms next, predicted;
+        EvaluateNode(base_ + 4.0, next);
+        Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), 4.0, Terms(predicted),
+                  kTermCount);
+        windowTrusted_ = Predicts(predicted, next);
+        if (!windowTrusted_)
+            ++counters_.checkFailures;
+        nodes_[0] = nodes_[1];
+        nodes_[1] = nodes_[2];
+        nodes_[2] = nodes_[3];
+        nodes_[3] = next;
+        base_ = base;
+    } else if (windowValid_ && base == base_ - 1.0) {
+        // One step earlier: the same the other way.
+        SlowTerms previous, predicted;
+        EvaluateNode(base_ - 1.0, previous);
+        Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), -1.0, Terms(predicted),
+                  kTermCount);
+        windowTrusted_ = Predicts(predicted, previous);
+        if (!windowTrusted_)
+            ++counters_.checkFailures;
+        nodes_[3] = nodes_[2];
+        nodes_[2] = nodes_[1];
+        nodes_[1] = nodes_[0];
+        nodes_[0] = previous;
+        base_ = base;
+    } else if (!windowValid_ || base != base_) {
+        // A jump: evaluate exactly, unless the instant before was a jump
+        // that landed near this one.
+        if (!(haveFar_ && std::fabs(u - farIndex_) < 2.0)) {
+            haveFar_ = true;
+            farIndex_ = u;
+            return false;
+        }
+        BuildWindow(base);
+    }
+    haveFar_ = false;
+    if (!windowTrusted_)
+        return false;
+    Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), u - base, Terms(out),
+              kTermCount);
+    return true;
+}
+
+int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
+{
+    if (prepared_ && utc1 == utc1_ && utc2 == utc2_ && elong == elong_ && phi == phi_) {
+        ++counters_.reused;
+        return status_;
+    }
+    prepared_ = false;
+
+    // Time scales, as eraApco13 forms them (its status is the last one).
+    double tai1, tai2, tt1, tt2, ut11, ut12;
+    if (eraUtctai(utc1, utc2, &tai1, &tai2) < 0)
+        return -1;
+    (void)eraTaitt(tai1, tai2, &tt1, &tt2);
+    const int status = eraUtcut1(utc1, utc2, settings_.dut1, &ut11, &ut12);
+    if (status < 0)
+        return -1;
+
+    SlowTerms interpolated;
+    const SlowTerms* slow = &exact_;
+    if (haveExact_ && tt1 == exactTt1_ && tt2 == exactTt2_) {
+        ++counters_.exact;
+    } else if (interpolate_ && Interpolated(tt1, tt2, interpolated)) {
+        ++counters_.interpolated;
+        slow = &interpolated;
+    } else {
+        ++counters_.exact;
+        Evaluate(tt1, tt2, exact_);
+        haveExact_ = true;
+        exactTt1_ = tt1;
+        exactTt2_ = tt2;
+    }
+
+    const double theta = eraEra00(ut11, ut12);
+    const double sp = eraSp00(tt1, tt2);
+    double ebpv[2][3];
+    double ehp[3];
+    for (int i = 0; i < 3; ++i) {
+        ebpv[0][i] = slow->ebpv[0][i];
+        ebpv[1][i] = slow->ebpv[1][i];
+        ehp[i] = slow->ehp[i];
+    }
+    eraApco(tt1, tt2, ebpv, ehp, slow->x, slow->y, slow->s, theta, elong, phi, settings_.height, 0.0, 0.0, sp,
+            refa_, refb_, &astrom_);
+
+    // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
+    double hours = eraAnp(theta - slow->eo + elong) * kHoursPerRadian;
+    if (hours >= 24.0)
+        hours = 0.0;
+    siderealHours_ = hours;
+    cosEral_ = std::cos(astrom_.eral);
+    sinEral_ = std::sin(astrom_.eral);
+
+    prepared_ = true;
+    utc1_ = utc1;
+    utc2_ = utc2;
+    elong_ = elong;
+    phi_ = phi;
+    status_ = status;
+    return status;
+}
+
+// The star-dependent half of eraAtco13 for a star without space motion.
+// ICRS to CIRS is ERFA's chain (direction, light deflection by the Sun,
+// aberration, bias-precession-nutation), kept as a vector; CIRS to observed
+// follows eraAtioq's model step by step, from that vector rather than from
+// right ascension and declination, and leaves out the observed hour angle,
+// declination and right ascension, which are not wanted: four arc tangents
+// and two sine-cosine pairs fewer.  The results differ from eraAtco13's by
+// rounding only (below 1e-9 arcsec).
+void ObservedPlace::Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept
+{
+    eraASTROM* astrom = const_cast<eraASTROM*>(&astrom_);
+    double p[3], deflected[3], aberrated[3], cirs[3];
+    eraS2c(rc, dc, p);
+    eraLdsun(p, astrom->eh, astrom->em, deflected);
+    eraAb(deflected, astrom->v, astrom->em, astrom->bm1, aberrated);
+    eraRxp(astrom->bpn, aberrated, cirs);
+
+    // To -HA, Dec: a turn about the pole by the local Earth rotation angle.
+    const double norm = std::sqrt(cirs[0] * cirs[0] + cirs[1] * cirs[1] + cirs[2] * cirs[2]);
+    const double x = (cirs[0] * cosEral_ + cirs[1] * sinEral_) / norm;
+    const double y = (cirs[1] * cosEral_ - cirs[0] * sinEral_) / norm;
+    const double z = cirs[2] / norm;
+
+    // Polar motion, in its local-meridian form.
+    const double xhd = x + astrom->xpl * z;
+    const double yhd = y - astrom->ypl * z;
+    const double zhd = z - astrom->xpl * x + astrom->ypl * y;
+
+    // Diurnal aberration.
+    const double f = 1.0 - astrom->diurab * yhd;
+    const double xd = f * xhd;
+    const double yd = f * (yhd + astrom->diurab);
+    const double zd = f * zhd;
+
+    // To azimuth (from south through east) and elevation.
+    const double xh = astrom->sphi * xd - astrom->cphi * zd;
+    const double yh = yd;
+    const double zh = astrom->cphi * xd + astrom->sphi * zd;
+    const double azimuth = (xh != 0.0 || yh != 0.0) ? std::atan2(yh, -xh) : 0.0;
+
+    // Refraction: A tan z + B tan^3 z with one Newton-Raphson correction;
+    // below about 3 degrees of elevation it is held at its value there.
+    const double cosEl = std::max(std::sqrt(xh * xh + yh * yh), 1e-6);
+    const double sinEl = std::max(zh, 0.05);
+    const double tanZ = cosEl / sinEl;
+    const double w = astrom->refb * tanZ * tanZ;
+    const double del = (astrom->refa + w) * tanZ / (1.0 + (astrom->refa + 3.0 * w) / (sinEl * sinEl));
+    const double cosDel = 1.0 - del * del / 2.0;
+    const double g = cosDel - del * sinEl / cosEl;
+    const double xo = xh * g;
+    const double yo = yh * g;
+    const double zo = cosDel * zh + del * cosEl;
+    const double zenithDistance = std::atan2(std::sqrt(xo * xo + yo * yo), zo);
+
+    altitudeDeg = 90.0 - zenithDistance * ERFA_DR2D;
+    double degrees = eraAnp(azimuth) * ERFA_DR2D;
+    if (degrees >= 360.0)
+        degrees = 0.0;
+    azimuthDeg = degrees;
+}
+
+}  // namespace tavik

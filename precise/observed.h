@@ -1,0 +1,130 @@
+// Observed places of catalogue stars for a terrestrial observer, from ERFA.
+//
+// ObservedPlace is the star-independent half of ERFA's eraAtco13 (the
+// astrometry parameters of one instant and one site) kept between calls, so
+// that rows sharing an instant share its cost, and rows at nearby instants
+// share the slowly varying part of it.  The star-dependent half is ERFA's
+// eraAtciq and eraAtioq, as eraAtco13 calls them.
+#pragma once
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <cstdint>
+
+namespace tavik {
+
+// What every row of a run shares: DUT1 and the weather at the site.
+struct PreciseSettings {
+    double dut1 = 0.0;         // UT1 - UTC (s)
+    double height = 0.0;       // height above the WGS84 ellipsoid (m)
+    double pressure = 0.0;     // hPa; 0 turns refraction off
+    double temperature = 15.0; // deg C
+    double humidity = 0.5;     // relative, 0 to 1
+    double wavelength = 0.55;  // micrometres
+};
+
+// How each instant's parameters were obtained, for benchmarks and tests.
+struct ObservedCounters {
+    std::uint64_t reused = 0;        // same instant and site as the call before
+    std::uint64_t exact = 0;         // the ERFA models evaluated at the instant
+    std::uint64_t interpolated = 0;  // slow terms interpolated between nodes
+    std::uint64_t nodes = 0;         // interpolation nodes evaluated
+    std::uint64_t checkFailures = 0; // windows refused by the node check
+};
+
+class ObservedPlace {
+public:
+    explicit ObservedPlace(const PreciseSettings& settings);
+
+    // Prepares the star-independent parameters for one instant and site.
+    //
+    // Given:
+    //    utc1, utc2  UTC as a two-part quasi Julian Date (as eraApco13)
+    //    elong       east longitude (radians)
+    //    phi         geodetic latitude (radians)
+    // Returned (function value):
+    //    +1 dubious year, 0 OK, -1 unacceptable date (then nothing else is
+    //    valid until the next successful call): the status eraApco13 gives.
+    //
+    // Notes:
+    // 1) Polar motion is zero; DUT1, height and weather come from the
+    //    settings.
+    // 2) The parameters equal eraApco13's whenever the models are evaluated
+    //    at the instant itself: on the first call, after a jump in time, and
+    //    in rows that come in no particular order.  While instants follow
+    //    one another closely, the slow terms (Earth's position and velocity,
+    //    the CIP X,Y, the CIO locator s and the equation of the origins) are
+    //    interpolated between nodes; the error bound and its check are beside
+    //    the code.  Everything else (time scales, Earth rotation angle, site,
+    //    refraction) is computed for every instant.
+    // 3) A call with the same arguments as the call before does nothing.
+    int Prepare(double utc1, double utc2, double elong, double phi);
+
+    // The local apparent sidereal time of the prepared instant and site:
+    // Earth rotation angle of UT1 minus the equation of the origins plus the
+    // east longitude, in hours, 0 <= t < 24.
+    double SiderealHours() const noexcept { return siderealHours_; }
+
+    // The observed place of a star at the prepared instant and site.
+    //
+    // Given:
+    //    rc, dc  ICRS right ascension and declination at J2000.0 (radians),
+    //            no proper motion, parallax or radial velocity
+    // Returned:
+    //    altitudeDeg  90 - observed zenith distance (degrees)
+    //    azimuthDeg   observed azimuth, north through east (degrees),
+    //                 0 <= A < 360
+    void Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept;
+
+    // Turns the interpolation off (every instant evaluated exactly).
+    void SetInterpolation(bool on) noexcept { interpolate_ = on; }
+
+    const ObservedCounters& Counters() const noexcept { return counters_; }
+
+private:
+    // The terms that change slowly with TT and cost most of eraApco13.
+    struct SlowTerms {
+        double ebpv[2][3];  // Earth barycentric position (au), velocity (au/d)
+        double ehp[3];      // Earth heliocentric position (au)
+        double x, y, s;     // CIP X,Y and CIO locator s (radians)
+        double eo;          // equation of the origins (radians)
+    };
+    static constexpr int kTermCount = 13;
+    static double* Terms(SlowTerms& t) noexcept { return &t.ebpv[0][0]; }
+
+    static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
+    bool Interpolated(double tt1, double tt2, SlowTerms& out) noexcept;
+    void EvaluateNode(double index, SlowTerms& out) noexcept;
+    bool Predicts(const SlowTerms& predicted, const SlowTerms& node) const noexcept;
+    void BuildWindow(double base) noexcept;
+
+    PreciseSettings settings_;
+    double refa_ = 0.0, refb_ = 0.0;
+    bool interpolate_ = true;
+
+    // The call before.
+    bool prepared_ = false;
+    double utc1_ = 0.0, utc2_ = 0.0, elong_ = 0.0, phi_ = 0.0;
+    int status_ = 0;
+
+    // The last instant evaluated exactly.
+    bool haveExact_ = false;
+    double exactTt1_ = 0.0, exactTt2_ = 0.0;
+    SlowTerms exact_{};
+
+    // Interpolation window: nodes base .. base+3 on the TT grid.
+    bool windowValid_ = false;
+    bool windowTrusted_ = false;
+    double base_ = 0.0;
+    SlowTerms nodes_[4]{};
+    bool haveFar_ = false;
+    double farIndex_ = 0.0;
+
+    eraASTROM astrom_{};
+    double cosEral_ = 1.0, sinEral_ = 0.0;
+    double siderealHours_ = 0.0;
+    ObservedCounters counters_;
+};
+
+}  // namespace tavik

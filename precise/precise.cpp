@@ -1,0 +1,158 @@
+#include "precise.h"
+
+#include <cmath>
+#include <limits>
+
+#include "driver.h"
+#include "exceptions.h"
+#include "numtext.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr std::size_t kYear = 0, kMonth = 1, kDay = 2, kHours = 3, kMinutes = 4, kZone = 5, kLatitude = 6,
+                      kLongitude = 7, kRaHours = 8, kDecDegrees = 11;
+
+// Days since JD 2447891.5 (1989 December 31, 0 h) are the second result.
+constexpr double kEpochJulianDay = 2447891.5;
+
+// A field's value: false for an empty field; the text's conversion error,
+// or EOverflow for a value beyond the double range, is thrown.
+bool ReadField(std::string_view text, double& value)
+{
+    if (text.empty())
+        return false;
+    value = static_cast<double>(StrToFloat(text));
+    if (std::isinf(value))
+        throw EOverflow();
+    return true;
+}
+
+// Thrown for a date that cannot be used; the message names the field.
+class DateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+std::string Num(double value) { return FloatToStr(value); }
+
+// The Julian day of 0 h of the date, in two parts added (eraCal2jd), and the
+// fraction of the day.  Throws DateError for a date that is not one.
+void DateToJulianDay(double year, double month, double day, double& utc1, double& dayFraction)
+{
+    if (year != std::floor(year))
+        throw DateError("year " + Num(year) + " is not a whole number");
+    if (month != std::floor(month))
+        throw DateError("month " + Num(month) + " is not a whole number");
+    if (year < -4799.0)
+        throw DateError("year " + Num(year) + " is before -4799, the first year ERFA accepts");
+    if (year > static_cast<double>(std::numeric_limits<int>::max()))
+        throw DateError("year " + Num(year) + " is beyond the years ERFA accepts");
+    if (month < 1.0 || month > 12.0)
+        throw DateError("month " + Num(month) + " is not a month (1 to 12)");
+    const double whole = std::floor(day);
+    const std::string notADay = "day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year);
+    if (!(whole >= 1.0 && whole <= 31.0))
+        throw DateError(notADay);
+
+    double djm0 = 0.0, djm = 0.0;
+    const int status =
+        eraCal2jd(static_cast<int>(year), static_cast<int>(month), static_cast<int>(whole), &djm0, &djm);
+    if (status == -3)
+        throw DateError(notADay);
+    if (status != 0)  // the checks above leave ERFA nothing else to refuse
+        throw DateError("year " + Num(year) + " month " + Num(month) + " is not a date ERFA accepts");
+    utc1 = djm0 + djm;
+    dayFraction = day - whole;
+}
+
+void Finite(double value)
+{
+    if (!std::isfinite(value))
+        throw EOverflow();
+}
+
+}  // namespace
+
+bool ReadOptionNumber(std::string_view text, double& value)
+{
+    std::string local(text);
+    if (DecimalSeparator != '.')
+        for (char& c : local)
+            if (c == '.')
+                c = DecimalSeparator;
+    try {
+        value = static_cast<double>(StrToFloat(local));
+    } catch (const EConvertError&) {
+        return false;
+    }
+    return std::isfinite(value);
+}
+
+PreciseRows::PreciseRows(const PreciseSettings& settings) : place_(settings) {}
+
+bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    out.clear();
+    try {
+        bool sameInstant = haveInstant_;
+        for (std::size_t i = 0; sameInstant && i < kInstantFields; ++i)
+            sameInstant = fields[i] == instantTexts_[i];
+
+        double v[kPreciseFieldCount] = {};
+        for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
+            if (!ReadField(fields[i], v[i])) {
+                out = "error: ";
+                out += kEmptyFieldMessage;
+                return false;
+            }
+        }
+
+        if (!sameInstant) {
+            haveInstant_ = false;
+            double utc1 = 0.0, dayFraction = 0.0;
+            DateToJulianDay(v[kYear], v[kMonth], v[kDay], utc1, dayFraction);
+            const double utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
+            const double elong = v[kLongitude] * ERFA_DD2R;
+            const double phi = v[kLatitude] * ERFA_DD2R;
+            Finite(utc2);
+            Finite(elong);
+            Finite(phi);
+            const double julianDay = utc1 + utc2;
+            if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
+                out = "error: the instant (Julian day " + FloatToStr(julianDay) +
+                      ") is outside the dates ERFA accepts";
+                return false;
+            }
+            instantResults_ = FloatToStr(julianDay);
+            instantResults_ += '\t';
+            instantResults_ += FloatToStr(julianDay - kEpochJulianDay);
+            instantResults_ += '\t';
+            instantResults_ += FloatToStr(place_.SiderealHours());
+            instantResults_ += '\t';
+            for (std::size_t i = 0; i < kInstantFields; ++i)
+                instantTexts_[i].assign(fields[i]);
+            haveInstant_ = true;
+        }
+
+        const double rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
+        const double dc = (v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0) * ERFA_DD2R;
+        Finite(rc);
+        Finite(dc);
+        double altitude = 0.0, azimuth = 0.0;
+        place_.Observe(rc, dc, altitude, azimuth);
+        out = instantResults_;
+        out += FloatToStr(altitude);
+        out += '\t';
+        out += FloatToStr(azimuth);
+        return true;
+    } catch (const DateError& e) {
+        out = "error: " + e.Message();
+    } catch (const Exception& e) {
+        out = "error: " + ErrorBoxText(e.Message());
+    }
+    return false;
+}
+
+}  // namespace tavik

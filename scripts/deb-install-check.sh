@@ -1,0 +1,148 @@
+#!/bin/bash
+# Installs the Debian package as a user would, uses it, purges it, and checks
+# that nothing of it is left. Meant for a throw-away Debian 12 root:
+# scripts/fresh-debian-check.sh --package DEB runs it in one.
+#
+# Usage: deb-install-check.sh DEB WORKDIR
+#   WORKDIR holds example.sh (the README's tavik-calc command) and
+#   example.want (the line the README shows for it); logs and file lists go
+#   there too.
+set -uo pipefail
+export DEBIAN_FRONTEND=noninteractive
+deb=$1
+work=$2
+failed=0
+say() { echo "deb-install-check: $*"; }
+fail() { echo "FAIL: $*"; failed=1; }
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# Every file and folder of the root, except the kernel's and device file
+# systems, scratch places, the logs and caches of apt, and root's home (the
+# program's per-user settings and this check's own files live there).
+snapshot() {
+    find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
+        -o -path /var/tmp -o -path /root -o -path "$work" -o -path /var/log -o -path /var/cache/apt \
+        -o -path /var/cache/debconf -o -path /var/lib/apt/lists \) -prune -o -print |
+        LC_ALL=C sort
+}
+
+apt-get update -q >"$work/update.log" 2>&1 || { tail -n 20 "$work/update.log"; fail "apt-get update"; exit 1; }
+# The test tools come first, so that the listing before the package has them.
+say "installing the test tools (xvfb, xdotool, x11-utils)"
+apt-get install -y -q --no-install-recommends xvfb xdotool x11-utils >"$work/tools.log" 2>&1 ||
+    { tail -n 30 "$work/tools.log"; fail "the test tools did not install"; exit 1; }
+dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-before.txt"
+snapshot >"$work/files-before.txt"
+say "$(wc -l <"$work/files-before.txt") files and folders before the package"
+
+# 1. Install: apt pulls every dependency.
+start=$(now)
+if apt-get install -y "$deb" >"$work/install.log" 2>&1; then
+    say "apt-get install $deb: $(since "$start") s"
+else
+    tail -n 40 "$work/install.log"
+    fail "apt-get install $deb"
+    exit 1
+fi
+dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-installed.txt"
+pulled=$(LC_ALL=C comm -13 "$work/packages-before.txt" "$work/packages-installed.txt" | grep -vx tavik | wc -l)
+say "  pulled in $pulled other packages; $(grep -E '^(Need to get|After this operation)' "$work/install.log" | tr '\n' ' ')"
+version=$(dpkg-query -W -f='${Version}' tavik)
+dpkg -L tavik | LC_ALL=C sort >"$work/package-files.txt"
+say "  tavik $version: $(wc -l <"$work/package-files.txt") paths"
+for f in /usr/bin/tavik /usr/bin/tavik-calc /usr/share/tavik/Tavik.hlp \
+    /usr/share/applications/org.tavik.Tavik.desktop /usr/share/metainfo/org.tavik.Tavik.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/org.tavik.Tavik.svg /usr/share/icons/hicolor/48x48/apps/org.tavik.Tavik.png \
+    /usr/share/man/man1/tavik.1.gz /usr/share/man/man1/tavik-calc.1.gz \
+    /usr/share/doc/tavik/copyright /usr/share/doc/tavik/changelog.gz; do
+    [[ -f $f ]] || fail "the package has no $f"
+done
+
+# 2. The README's tavik-calc example, exactly as printed there.
+mkdir -p "$work/calc"
+if (cd "$work/calc" && bash "$work/example.sh") >"$work/example.got" 2>"$work/example.err" &&
+    cmp -s "$work/example.got" "$work/example.want"; then
+    say "README example: tavik-calc printed the README's line exactly"
+else
+    fail "README example: tavik-calc printed '$(cat "$work/example.got" "$work/example.err")', the README says '$(cat "$work/example.want")'"
+fi
+got=$(tavik-calc --version 2>&1)
+[[ $got == "tavik-calc $version" ]] && say "tavik-calc --version: $got" ||
+    fail "tavik-calc --version printed '$got', expected 'tavik-calc $version'"
+man_version=$(zcat /usr/share/man/man1/tavik-calc.1.gz | sed -n '1s/.*"Tavik \([^"]*\)".*/\1/p')
+[[ $man_version == "$version" ]] || fail "the manual page says version '$man_version', the package $version"
+grep -q "<release version=\"$version\"" /usr/share/metainfo/org.tavik.Tavik.metainfo.xml ||
+    fail "the metainfo has no release $version"
+
+# 3. The window on a virtual display, and its help from the installed place.
+export DISPLAY=:42
+Xvfb "$DISPLAY" -nolisten tcp -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for ((i = 0; i < 100; i++)); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { cat "$work/xvfb.log"; fail "Xvfb did not start"; exit 1; }
+# A folder without Tavik.hlp and a home of its own, as a user starting it
+# from the menu would have.
+mkdir -p "$work/run" "$work/home"
+start=$(now)
+(cd "$work/run" && HOME=$work/home exec tavik) >"$work/tavik.log" 2>&1 &
+app=$!
+win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrane$' 2>/dev/null | head -n 1)
+if [[ -n $win ]]; then
+    say "tavik: window 'Kestrane' shown $(since "$start") s after start ($(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3} END {print w "x" h ", " m}'))"
+    # Info is the second menu: open File with a click, move right to Info,
+    # then up to its last item, Help (from the first item, or from none).
+    xdotool windowfocus --sync "$win"
+    sleep 0.5
+    xdotool mousemove --window "$win" 16 10 click 1
+    sleep 0.5
+    xdotool key --delay 100 Right Up Return
+    help=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavik\.hlp - Help$' 2>/dev/null | head -n 1)
+    missing=$(xdotool search --onlyvisible --name '^Help$' 2>/dev/null | head -n 1)
+    if [[ -n $help && -z $missing && ! -e $work/run/Tavik.hlp && ! -e /usr/bin/Tavik.hlp ]]; then
+        say "help: Info > Help opened Tavik.hlp from /usr/share/tavik"
+    else
+        fail "help: Info > Help did not open Tavik.hlp (help window: '${help}', 'Help' box: '${missing}')"
+    fi
+else
+    fail "tavik: no window captioned Kestrane within 60 s"
+    cat "$work/tavik.log"
+fi
+kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
+kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+
+# 4. Purge: nothing of the package may stay.
+start=$(now)
+if apt-get purge -y tavik >"$work/purge.log" 2>&1; then
+    say "apt-get purge tavik: $(since "$start") s"
+else
+    tail -n 40 "$work/purge.log"
+    fail "apt-get purge tavik"
+fi
+dpkg-query -W -f='${db:Status-Abbrev}' tavik 2>/dev/null | grep -q . &&
+    fail "dpkg still knows tavik: $(dpkg-query -W -f='${db:Status-Abbrev}' tavik)"
+snapshot >"$work/files-after-purge.txt"
+# The package's paths that were not there before and are there now.
+LC_ALL=C comm -13 "$work/files-before.txt" "$work/package-files.txt" >"$work/package-new.txt"
+LC_ALL=C comm -12 "$work/package-new.txt" "$work/files-after-purge.txt" >"$work/left.txt"
+LC_ALL=C comm -13 "$work/files-before.txt" "$work/files-after-purge.txt" | grep -i tavik >>"$work/left.txt"
+if [[ -s $work/left.txt ]]; then
+    fail "after the purge $(wc -l <"$work/left.txt") paths of the package are left:"
+    sed 's/^/    /' "$work/left.txt"
+else
+    say "  none of the package's $(wc -l <"$work/package-new.txt") new paths is left, and no path named tavik"
+fi
+# And with the dependencies gone too, the root is as it was.
+start=$(now)
+apt-get autoremove --purge -y >"$work/autoremove.log" 2>&1 || fail "apt-get autoremove --purge"
+snapshot >"$work/files-after.txt"
+dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-after.txt"
+cmp -s "$work/packages-before.txt" "$work/packages-after.txt" ||
+    fail "the packages after autoremove differ from before: $(LC_ALL=C comm -3 "$work/packages-before.txt" "$work/packages-after.txt" | tr -d '\t' | tr '\n' ' ')"
+LC_ALL=C comm -3 "$work/files-before.txt" "$work/files-after.txt" >"$work/files-diff.txt"
+say "apt-get autoremove --purge (the $pulled dependencies): $(since "$start") s; files and folders before: $(wc -l <"$work/files-before.txt"), after: $(wc -l <"$work/files-after.txt"), differing: $(wc -l <"$work/files-diff.txt")"
+if [[ -s $work/files-diff.txt ]]; then
+    say "  differing paths (left-aligned: only before; indented: only after):"
+    sed 's/^/    /' "$work/files-diff.txt"
+fi
+exit "$failed"

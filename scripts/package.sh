@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the Debian package build/package/tavik_<version>_amd64.deb (installing
+# under /usr, binaries stripped, built with Debian's hardening flags) and checks
+# it with lintian: any error or warning fails the script.
+#
+# Usage: scripts/package.sh [--no-lintian]
+# Prints the package's path as its last line.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+run_lintian=1
+for arg in "$@"; do
+    case "$arg" in
+        --no-lintian) run_lintian=0 ;;
+        -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+        *) echo "package.sh: unknown argument: $arg" >&2; exit 2 ;;
+    esac
+done
+
+# dpkg-dev: dpkg-shlibdeps (the Depends field) and dpkg-buildflags; file:
+# CPack's test for which files are programs.
+extra=(dpkg-dev file)
+[[ $run_lintian -eq 1 ]] && extra+=(lintian)
+bash "$root/scripts/deps.sh" --run-only "${extra[@]}"
+
+umask 022
+build="$root/build/package"
+# Debian's flags with every hardening feature (bindnow too).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cppflags=$(dpkg-buildflags --get CPPFLAGS)
+cxxflags=$(dpkg-buildflags --get CXXFLAGS)
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+    -DBUILD_TESTING=OFF -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=OFF \
+    --no-warn-unused-cli
+cmake --build "$build"
+rm -f "$build"/tavik_*.deb
+(cd "$build" && cpack -G DEB)
+
+debs=("$build"/tavik_*_amd64.deb)
+[[ -f ${debs[0]} && ${#debs[@]} -eq 1 ]] || { echo "package.sh: FAIL: no single tavik_*_amd64.deb in $build" >&2; exit 1; }
+deb=${debs[0]}
+
+if [[ $run_lintian -eq 1 ]]; then
+    echo "package.sh: lintian $(lintian --version | awk '{print $2}') on $(basename "$deb"):" >&2
+    # Informational tags are shown; errors and warnings fail.
+    if ! lintian --display-info --fail-on error,warning "$deb" >&2; then
+        echo "package.sh: FAIL: lintian reports errors or warnings" >&2
+        exit 1
+    fi
+    echo "package.sh: lintian: no error, no warning" >&2
+fi
+echo "$deb"

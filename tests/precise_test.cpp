@@ -1,0 +1,430 @@
+// tavik-calc --precise: rows against a direct eraAtco13 call, the date and
+// option errors, the separator of the locale, and the reuse of what rows
+// share (one instant for many objects, nearby instants of a track).
+#include <gtest/gtest.h>
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "batch.h"
+#include "numtext.h"
+#include "precise.h"
+
+using tavik::BatchMode;
+using tavik::LineCalculator;
+using tavik::PreciseSettings;
+
+namespace {
+
+constexpr const char* kWorked = "2002\t12\t2\t21\t30\t-5\t40\t-75\t5\t35\t17.3\t-5\t-23\t-28";
+
+// One row's numbers, as the fields give them.
+struct Row {
+    int year, month;
+    double day, hours, minutes, zone, latitude, longitude;
+    double raH, raM, raS, decD, decM, decS;
+};
+
+std::string Text(double value)
+{
+    std::ostringstream s;
+    s.precision(17);
+    s << value;
+    return s.str();
+}
+
+std::string Line(const Row& r)
+{
+    const double values[] = {r.day, r.hours, r.minutes, r.zone, r.latitude, r.longitude,
+                             r.raH, r.raM,   r.raS,     r.decD, r.decM,     r.decS};
+    std::string line = std::to_string(r.year) + "\t" + std::to_string(r.month);
+    for (double v : values)
+        line += "\t" + Text(v);
+    return line;
+}
+
+// The five results by the recipe, with one eraAtco13 call for the place.
+struct Expected {
+    double jd, days, last, alt, az;
+    int status;
+};
+
+Expected Direct(const Row& r, const PreciseSettings& s = {})
+{
+    double djm0, djm;
+    EXPECT_EQ(eraCal2jd(r.year, r.month, static_cast<int>(std::floor(r.day)), &djm0, &djm), 0);
+    const double utc1 = djm0 + djm;
+    const double utc2 = (r.day - std::floor(r.day)) + (r.hours + r.minutes / 60.0 - r.zone) / 24.0;
+    const double elong = r.longitude * ERFA_DD2R, phi = r.latitude * ERFA_DD2R;
+    const double rc = (r.raH + r.raM / 60.0 + r.raS / 3600.0) * 15.0 * ERFA_DD2R;
+    const double dc = (r.decD + r.decM / 60.0 + r.decS / 3600.0) * ERFA_DD2R;
+    double aob, zob, hob, dob, rob, eo;
+    Expected e{};
+    e.status = eraAtco13(rc, dc, 0, 0, 0, 0, utc1, utc2, s.dut1, elong, phi, s.height, 0, 0, s.pressure,
+                         s.temperature, s.humidity, s.wavelength, &aob, &zob, &hob, &dob, &rob, &eo);
+    double u1, u2;
+    eraUtcut1(utc1, utc2, s.dut1, &u1, &u2);
+    e.jd = utc1 + utc2;
+    e.days = e.jd - 2447891.5;
+    e.last = eraAnp(eraEra00(u1, u2) - eo + elong) * 12.0 / ERFA_DPI;
+    e.alt = 90.0 - zob * ERFA_DR2D;
+    e.az = aob * ERFA_DR2D;
+    return e;
+}
+
+std::vector<double> Numbers(const std::string& out)
+{
+    std::vector<double> values;
+    std::istringstream s(out);
+    std::string field;
+    while (std::getline(s, field, '\t'))
+        values.push_back(std::strtod(field.c_str(), nullptr));
+    return values;
+}
+
+// Largest differences seen: sidereal time (h), altitude and azimuth along
+// the sky (milliarcseconds).
+struct Worst {
+    double last = 0, alt = 0, az = 0;
+    void Add(const std::string& out, const Expected& e)
+    {
+        const std::vector<double> v = Numbers(out);
+        ASSERT_EQ(v.size(), 5u) << out;
+        EXPECT_NEAR(v[0], e.jd, 1e-8);
+        EXPECT_NEAR(v[1], e.days, 1e-8);
+        double dlast = std::fabs(v[2] - e.last);
+        dlast = std::min(dlast, 24.0 - dlast);
+        double daz = std::fabs(v[4] - e.az);
+        daz = std::min(daz, 360.0 - daz) * std::cos(e.alt * ERFA_DD2R);
+        last = std::max(last, dlast);
+        alt = std::max(alt, std::fabs(v[3] - e.alt) * 3.6e6);
+        az = std::max(az, daz * 3.6e6);
+        EXPECT_GE(v[2], 0.0);
+        EXPECT_LT(v[2], 24.0);
+        EXPECT_GE(v[4], 0.0);
+        EXPECT_LT(v[4], 360.0);
+    }
+    void ExpectWithin(double lastHours, double mas) const
+    {
+        EXPECT_LE(last, lastHours);
+        EXPECT_LE(alt, mas);
+        EXPECT_LE(az, mas);
+    }
+};
+
+std::string Calc(LineCalculator& calc, const std::string& line, bool* completed = nullptr)
+{
+    std::string out;
+    const bool ok = calc.Process(line, out);
+    if (completed != nullptr)
+        *completed = ok;
+    return out;
+}
+
+BatchMode Precise(const PreciseSettings& s = {})
+{
+    BatchMode mode;
+    mode.precise = true;
+    mode.settings = s;
+    return mode;
+}
+
+const Row kWorkedRow{2002, 12, 2, 21, 30, -5, 40, -75, 5, 35, 17.3, -5, -23, -28};
+
+}  // namespace
+
+// The worked row: 21:30 in zone -5 is 2:30 UTC on 3 December; the longitude
+// is read east positive, so -75 is 75 degrees west.
+TEST(Precise, WorkedRowAgreesWithERFA)
+{
+    LineCalculator calc(Precise());
+    bool completed = false;
+    const std::string out = Calc(calc, kWorked, &completed);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(out.substr(0, out.find('\t', out.find('\t') + 1)), "2452611.60416667\t4720.10416666651");
+    const Expected e = Direct(kWorkedRow);
+    EXPECT_EQ(e.status, 0);
+    Worst w;
+    w.Add(out, e);
+    // One evaluation at the instant itself: the same doubles as eraAtco13,
+    // up to the 15 digits of the texts (1e-12 degree is 3.6e-6 mas).
+    w.ExpectWithin(1e-13, 1e-5);
+}
+
+// Refraction only with a pressure: it lifts the object (about 2 arcmin at
+// 25 degrees) and leaves the azimuth.
+TEST(Precise, PressureSwitchesRefractionOn)
+{
+    PreciseSettings weather;
+    weather.pressure = 1013.25;
+    weather.temperature = -5;
+    weather.humidity = 0.8;
+    weather.height = 2400;
+    weather.dut1 = -0.2;
+    LineCalculator dry(Precise()), wet(Precise(weather));
+    const std::vector<double> a = Numbers(Calc(dry, kWorked)), b = Numbers(Calc(wet, kWorked));
+    ASSERT_EQ(a.size(), 5u);
+    ASSERT_EQ(b.size(), 5u);
+    EXPECT_GT((b[3] - a[3]) * 60, 1.5);
+    EXPECT_LT((b[3] - a[3]) * 60, 3.0);
+    Worst w;
+    w.Add(Calc(wet, kWorked), Direct(kWorkedRow, weather));
+    w.ExpectWithin(1e-13, 1e-5);
+}
+
+// The date must be one; the message names the field.
+TEST(Precise, DateErrorsNameTheField)
+{
+    struct Case {
+        const char* date;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2023\t2\t30", "error: day 30 is not a day of month 2 of 2023"},
+        // 29 February only in leap years; 1900 was not one, 2000 was.
+        {"1900\t2\t29", "error: day 29 is not a day of month 2 of 1900"},
+        {"2023\t4\t31.5", "error: day 31.5 is not a day of month 4 of 2023"},
+        {"2023\t1\t0.5", "error: day 0.5 is not a day of month 1 of 2023"},
+        {"2023\t1\t-1", "error: day -1 is not a day of month 1 of 2023"},
+        {"2023\t13\t1", "error: month 13 is not a month (1 to 12)"},
+        {"2023\t0\t1", "error: month 0 is not a month (1 to 12)"},
+        {"2023\t2.5\t1", "error: month 2.5 is not a whole number"},
+        {"2023.5\t2\t1", "error: year 2023.5 is not a whole number"},
+        // Before ERFA's calendar, and beyond any integer year.
+        {"-4800\t1\t1", "error: year -4800 is before -4799, the first year ERFA accepts"},
+        {"1e12\t1\t1", "error: year 1000000000000 is beyond the years ERFA accepts"},
+        // A valid date whose instant ERFA refuses (its calendar ends at JD 1e9).
+        {"3000000\t1\t1", "error: the instant (Julian day 1097448559.5) is outside the dates ERFA accepts"},
+        // Reading comes first, as in the window.
+        {"2023\t2\t\t0", "error: You must enter the numbers"},
+        {"2023\tx\t30", "error: 'x' is not a valid floating point value."},
+    };
+    LineCalculator calc(Precise());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        std::string line = c.date;
+        for (auto k = std::count(line.begin(), line.end(), '\t') + 1; k < 14; ++k)
+            line += "\t0";
+        bool completed = true;
+        EXPECT_EQ(Calc(calc, line, &completed), c.message);
+        EXPECT_FALSE(completed);
+        // The good row after it still comes out right.
+        EXPECT_EQ(Calc(calc, kWorked).substr(0, 16), "2452611.60416667");
+    }
+}
+
+// Fractions of the day, the clock and the zone are kept; ERFA's dubious
+// years (here 1900, before UTC) still give results; the window's rules for
+// fields, overflow and surplus fields hold.
+TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
+{
+    LineCalculator calc(Precise());
+    const Row india{2024, 3, 20.25, 5.5, 30.5, 5.5, 28.6, 77.2, 12, 0, 0, 10, 0, 0};
+    const Row old{1900, 1, 1, 0, 0, 0, 51.5, -0.1, 6, 45, 9, -16, -42, -58};
+    for (const Row& r : {india, old}) {
+        const Expected e = Direct(r);
+        Worst w;
+        bool completed = false;
+        w.Add(Calc(calc, Line(r), &completed), e);
+        EXPECT_TRUE(completed);
+        w.ExpectWithin(1e-13, 1e-5);
+    }
+    EXPECT_EQ(Direct(old).status, 1);
+    EXPECT_EQ(Calc(calc, std::string(kWorked) + "\t1"), "error: expected 14 tab-separated fields, got 15");
+    std::string big = kWorked;
+    big.replace(big.find("17.3"), 4, "1e400");
+    EXPECT_EQ(Calc(calc, big), "error: Floating point overflow.");
+}
+
+namespace {
+
+int Command(std::vector<const char*> args, std::string& errText)
+{
+    char empty[1] = {0};
+    std::FILE* in = fmemopen(empty, 0, "r");
+    char* outBuf = nullptr;
+    char* errBuf = nullptr;
+    std::size_t outSize = 0, errSize = 0;
+    std::FILE* out = open_memstream(&outBuf, &outSize);
+    std::FILE* err = open_memstream(&errBuf, &errSize);
+    const int status = tavik::RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in,
+                                              out, err);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    errText.assign(errBuf, errSize);
+    std::free(outBuf);
+    std::free(errBuf);
+    return status;
+}
+
+}  // namespace
+
+TEST(Precise, OptionErrorsGiveUsageAndStatus2)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--precise", "--pressure", "high"}, "option '--pressure' needs a number, not 'high'"},
+        {{"--precise", "--dut1"}, "option '--dut1' needs a number"},
+        {{"--precise", "--height="}, "option '--height' needs a number, not ''"},
+        {{"--precise", "--humidity", "1.5"}, "option '--humidity' needs a relative humidity from 0 to 1, not '1.5'"},
+        {{"--precise", "--humidity=-0.1"}, "option '--humidity' needs a relative humidity from 0 to 1, not '-0.1'"},
+        {{"--precise", "--temperature", "1e400"}, "option '--temperature' needs a number, not '1e400'"},
+        {{"--precise", "--refraction"}, "unknown option '--refraction'"},
+        // The settings mean nothing to the window's calculation.
+        {{"--wavelength", "0.8"}, "option '--wavelength' needs --precise"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string err;
+        EXPECT_EQ(Command(c.args, err), 2);
+        EXPECT_EQ(err, std::string("tavik-calc: ") + c.message +
+                           "\nTry 'tavik-calc --help' for more information.\n");
+    }
+    std::string err;
+    EXPECT_EQ(Command({"--precise", "--humidity=1", "--dut1", "-0.3", "--pressure=0"}, err), 0);
+    EXPECT_EQ(err, "");
+}
+
+// The real program under a German locale: commas in rows, results and
+// option values; "." is taken in option values too.
+TEST(Precise, GermanLocaleProgram)
+{
+    const std::string input = ::testing::TempDir() + "tavik_precise_de.tsv";
+    {
+        std::ofstream file(input, std::ios::binary);
+        std::string row = kWorked;
+        row.replace(row.find("17.3"), 4, "17,3");
+        file << row << "\n" << kWorked << "\n";
+    }
+    const auto run = [&](const std::string& options) {
+        const std::string command = "LC_ALL=de_DE.UTF-8 '" TAVIK_CALC_EXE "' --precise " + options + " '" + input + "'";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[512];
+        std::size_t n;
+        while (pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        const int status = pipe != nullptr ? pclose(pipe) : -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "FAIL: exit status " << status;
+        return out;
+    };
+    const std::string dry = run("");
+    EXPECT_EQ(dry.substr(0, dry.find('\n') + 1).substr(0, 34), "2452611,60416667\t4720,10416666651\t");
+    EXPECT_NE(dry.find("\nerror: '17.3' is not a valid floating point value.\n"), std::string::npos) << dry;
+    EXPECT_EQ(run("--pressure 1013,25"), run("--pressure=1013.25"));
+    EXPECT_NE(run("--pressure 1013,25"), dry);
+    std::remove(input.c_str());
+}
+
+// A night plan: many objects at each of a few instants, rows grouped by
+// instant, against the same rows shuffled (every instant then evaluated
+// afresh): the same texts, row for row.
+TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    std::vector<std::string> rows;
+    for (int night = 0; night < 6; ++night) {
+        for (int object = 0; object < 40; ++object) {
+            const Row r{2026, 1 + night, 10.0 + night, 22, 15.0 + night, 1, 48.2, 16.37,
+                        std::floor(24 * uniform(random)), std::floor(60 * uniform(random)), 60 * uniform(random),
+                        std::floor(-60 + 150 * uniform(random)), -30, 12.5};
+            rows.push_back(Line(r));
+        }
+    }
+    std::vector<std::string> shuffled = rows;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+
+    LineCalculator grouped(Precise()), mixed(Precise());
+    std::vector<std::pair<std::string, std::string>> a, b;
+    for (const std::string& row : rows)
+        a.emplace_back(row, Calc(grouped, row));
+    for (const std::string& row : shuffled)
+        b.emplace_back(row, Calc(mixed, row));
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(Direct(kWorkedRow).status, 0);
+}
+
+// A track: one object every 30 s for two days, each row its own instant.
+// The slow terms come from interpolation between nodes; every row must
+// still agree with a direct eraAtco13 call.
+TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
+{
+    PreciseSettings weather;
+    weather.pressure = 780;
+    tavik::PreciseRows rows(weather);
+    Worst w;
+    const Row start{2031, 7, 14, 18, 0, 2, -24.6, -70.4, 17, 45, 40, -29, -0, -28};
+    for (int k = 0; k < 2 * 2880; ++k) {
+        Row r = start;
+        r.minutes = 0.5 * k;
+        const std::string line = Line(r);
+        std::array<std::string_view, 14> fields;
+        std::size_t start_ = 0;
+        for (int f = 0; f < 14; ++f) {
+            const std::size_t tab = line.find('\t', start_);
+            fields[static_cast<std::size_t>(f)] = std::string_view(line).substr(start_, tab - start_);
+            start_ = tab + 1;
+        }
+        std::string out;
+        ASSERT_TRUE(rows.Process(fields, out)) << out;
+        w.Add(out, Direct(r, weather));
+    }
+    const tavik::ObservedCounters& c = rows.Place().Counters();
+    EXPECT_GT(c.interpolated, 5700u);
+    EXPECT_EQ(c.checkFailures, 0u);
+    w.ExpectWithin(1e-11, 0.01);
+    std::printf("track: %llu rows interpolated, %llu nodes; worst LAST %.3g h, alt %.3g mas, az %.3g mas\n",
+                static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes), w.last,
+                w.alt, w.az);
+}
+
+// Rows in no particular order over four centuries, anywhere on Earth, any
+// object (many below or near the horizon, where refraction is held at its
+// 3-degree value), with and without refraction: every row against a direct
+// eraAtco13 call.
+TEST(Precise, RandomRowsAgreeWithERFA)
+{
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (const double pressure : {0.0, 1000.0}) {
+        PreciseSettings weather;
+        weather.pressure = pressure;
+        weather.dut1 = 0.4;
+        weather.height = 3000;
+        LineCalculator calc(Precise(weather));
+        Worst w;
+        for (int k = 0; k < 1500; ++k) {
+            const Row r{static_cast<int>(1800 + 400 * u(random)), static_cast<int>(1 + 12 * u(random)),
+                        std::floor(1 + 28 * u(random)) + (k % 3 == 0 ? u(random) : 0.0), std::floor(24 * u(random)),
+                        60 * u(random), std::round(-12 + 26 * u(random)) / (k % 5 == 0 ? 2 : 1),
+                        -90 + 180 * u(random), -180 + 360 * u(random), 24 * u(random), 0, 0,
+                        std::asin(2 * u(random) - 1) * ERFA_DR2D, 0, 0};
+            const Expected e = Direct(r, weather);
+            ASSERT_GE(e.status, 0);
+            w.Add(Calc(calc, Line(r)), e);
+        }
+        w.ExpectWithin(1e-12, 1e-4);
+        std::printf("random rows, pressure %g: worst LAST %.3g h, alt %.3g mas, az %.3g mas\n", pressure, w.last,
+                    w.alt, w.az);
+    }
+}

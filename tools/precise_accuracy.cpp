@@ -1,0 +1,289 @@
+// tavik-precise-accuracy: tavik-calc --precise against a direct eraAtco13
+// call per row, and the window's method against --precise, over the same
+// observing situations.
+//
+//   tavik-precise-accuracy [SAMPLES [SEED]]      (defaults 200000 and 1)
+//
+// Three sets of rows go through the real line processing (texts in, texts
+// out) and every row is compared with eraAtco13 called directly:
+//   random  SAMPLES random rows, 1900-2100, in no particular order
+//   plan    1,000 objects x 100 instants 6 min apart, grouped by instant
+//   track   one object every 10 s through 30 nights (250,000 rows)
+// The random rows are also typed into the window's calculation (the same
+// date, clock time, zone, place and object, the longitude as a size with
+// the zone's direction) and its results compared with --precise's.
+#include <erfa.h>
+#include <erfam.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "precise.h"
+#include "driver.h"
+#include "exceptions.h"
+#include "record.h"
+
+namespace {
+
+// splitmix64: the same numbers on every platform and library.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t Next()
+    {
+        std::uint64_t z = state += 0x9E3779B97F4A7C15ULL;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    double Uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1p-53; }
+    int Integer(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+};
+
+std::string Text(double value, int decimals)
+{
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buffer, end);
+}
+std::string Text(int value) { return std::to_string(value); }
+double Value(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+using Fields = std::array<std::string, 14>;
+
+std::vector<double> Numbers(const std::string& out)
+{
+    std::vector<double> values;
+    std::size_t start = 0;
+    while (start <= out.size()) {
+        const std::size_t tab = std::min(out.find('\t', start), out.size());
+        double v = 0;
+        std::from_chars(out.data() + start, out.data() + tab, v);
+        values.push_back(v);
+        start = tab + 1;
+    }
+    return values;
+}
+
+double Wrap(double x, double period) { return x - period * std::floor(x / period); }
+double HourDiff(double a, double b) { return Wrap(a - b + 12.0, 24.0) - 12.0; }
+double DegreeDiff(double a, double b) { return Wrap(a - b + 180.0, 360.0) - 180.0; }
+
+// The recipe with one eraAtco13 call: sidereal hours, altitude, azimuth.
+struct Direct {
+    double last, alt, az;
+};
+Direct DirectRow(const Fields& f)
+{
+    const double day = Value(f[2]);
+    double djm0, djm;
+    eraCal2jd(static_cast<int>(Value(f[0])), static_cast<int>(Value(f[1])), static_cast<int>(std::floor(day)),
+              &djm0, &djm);
+    const double utc1 = djm0 + djm;
+    const double utc2 = (day - std::floor(day)) + (Value(f[3]) + Value(f[4]) / 60.0 - Value(f[5])) / 24.0;
+    const double elong = Value(f[7]) * ERFA_DD2R;
+    const double rc = (Value(f[8]) + Value(f[9]) / 60.0 + Value(f[10]) / 3600.0) * 15.0 * ERFA_DD2R;
+    const double dc = (Value(f[11]) + Value(f[12]) / 60.0 + Value(f[13]) / 3600.0) * ERFA_DD2R;
+    double aob, zob, hob, dob, rob, eo, u1, u2;
+    eraAtco13(rc, dc, 0, 0, 0, 0, utc1, utc2, 0, elong, Value(f[6]) * ERFA_DD2R, 0, 0, 0, 0, 15, 0.5, 0.55, &aob,
+              &zob, &hob, &dob, &rob, &eo);
+    eraUtcut1(utc1, utc2, 0, &u1, &u2);
+    return {Wrap((eraEra00(u1, u2) - eo + elong) * 12.0 / ERFA_DPI, 24.0), 90.0 - zob * ERFA_DR2D,
+            aob * ERFA_DR2D};
+}
+
+// Largest differences of --precise from the direct call.
+struct Worst {
+    double last = 0, alt = 0, az = 0;
+    long rows = 0, failed = 0;
+    void Add(const std::string& out, const Fields& f)
+    {
+        const std::vector<double> v = Numbers(out);
+        if (out.rfind("error", 0) == 0 || v.size() != 5) {
+            ++failed;
+            return;
+        }
+        const Direct d = DirectRow(f);
+        ++rows;
+        last = std::max(last, std::fabs(HourDiff(v[2], d.last)));
+        alt = std::max(alt, std::fabs(v[3] - d.alt) * 3.6e6);
+        az = std::max(az, std::fabs(DegreeDiff(v[4], d.az)) * std::cos(d.alt * ERFA_DD2R) * 3.6e6);
+    }
+    void Print(const char* name, const tavik::ObservedCounters& c) const
+    {
+        std::printf("  %-7s %8ld rows (%ld stopped)  LAST %.2e h  alt %.2e mas  az x cos(alt) %.2e mas\n", name,
+                    rows, failed, last, alt, az);
+        std::printf("          instants: %llu shared, %llu exact, %llu interpolated (%llu nodes, %llu checks "
+                    "failed)\n",
+                    static_cast<unsigned long long>(c.reused), static_cast<unsigned long long>(c.exact),
+                    static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes),
+                    static_cast<unsigned long long>(c.checkFailures));
+    }
+};
+
+struct Stats {
+    std::vector<double> magnitudes;
+    void Add(double error) { magnitudes.push_back(std::fabs(error)); }
+    void Print(const char* name)
+    {
+        if (magnitudes.empty())
+            return;
+        std::sort(magnitudes.begin(), magnitudes.end());
+        const std::size_t n = magnitudes.size();
+        std::printf("  %-44s %10.4f %10.4f %10.4f %8zu\n", name, magnitudes[n / 2],
+                    magnitudes[static_cast<std::size_t>(0.95 * static_cast<double>(n - 1))], magnitudes.back(), n);
+    }
+};
+
+class TextIO final : public tavik::CalcIO {
+public:
+    Fields texts;
+    std::array<std::string, 5> results;
+    bool stopped = false;
+    std::string InputText(int index) override { return texts[static_cast<std::size_t>(index)]; }
+    void SetResultText(int index, const std::string& text) override { results[static_cast<std::size_t>(index)] = text; }
+    void MessageBox(const std::string&, const std::string&) override { stopped = true; }
+};
+
+// A UTC instant (Julian day) as date and clock fields in zone 0.
+void SetInstant(Fields& f, double jd)
+{
+    int y, m, d;
+    double fd;
+    eraJd2cal(jd, 0.0, &y, &m, &d, &fd);
+    const double minutes = fd * 1440.0;
+    f[0] = Text(y), f[1] = Text(m), f[2] = Text(d);
+    f[3] = Text(static_cast<int>(std::floor(minutes / 60.0)));
+    f[4] = Text(minutes - 60.0 * std::floor(minutes / 60.0), 10);
+    f[5] = "0";
+}
+
+std::array<std::string_view, 14> Views(const Fields& f)
+{
+    std::array<std::string_view, 14> views;
+    for (std::size_t i = 0; i < 14; ++i)
+        views[i] = f[i];
+    return views;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const long samples = argc > 1 ? std::atol(argv[1]) : 200000;
+    const auto seed = static_cast<std::uint64_t>(argc > 2 ? std::atoll(argv[2]) : 1);
+    Random random{seed};
+    std::string out;
+
+    // Random rows: --precise against ERFA, and the window against --precise.
+    tavik::PreciseRows randomRows{tavik::PreciseSettings{}};
+    Worst randomWorst;
+    Stats lst, alt, azLow;
+    tavik::WorkingRecord record;
+    for (long k = 0; k < samples; ++k) {
+        const int year = random.Integer(1900, 2100), month = random.Integer(1, 12);
+        const int day = random.Integer(1, 28), hour = random.Integer(0, 23);
+        const int zone = random.Integer(-12, 14);
+        const double size = zone == 0 ? random.Uniform(-180.0, 180.0) : random.Uniform(0.0, 180.0);
+        const double east = zone < 0 ? -size : size;
+        const double decAbs = std::fabs(std::asin(random.Uniform(-1.0, 1.0))) * ERFA_DR2D;
+        const std::string sign = (random.Next() & 1U) ? "-" : "";
+        const int decD = static_cast<int>(decAbs), decM = static_cast<int>((decAbs - decD) * 60.0);
+        Fields window = {Text(year),
+                         Text(month),
+                         Text(day),
+                         Text(hour),
+                         Text(random.Uniform(0.0, 59.99), 2),
+                         Text(zone),
+                         Text(random.Uniform(-89.0, 89.0), 4),
+                         Text(size, 4),
+                         Text(random.Integer(0, 23)),
+                         Text(random.Integer(0, 59)),
+                         Text(random.Uniform(0.0, 59.9), 1),
+                         sign + Text(decD),
+                         sign + Text(decM),
+                         sign + Text(((decAbs - decD) * 60.0 - decM) * 60.0, 1)};
+        Fields precise = window;
+        precise[7] = Text(east, 4);
+
+        randomRows.Process(Views(precise), out);
+        randomWorst.Add(out, precise);
+        const std::vector<double> p = Numbers(out);
+
+        TextIO io;
+        io.texts = window;
+        try {
+            tavik::Calculate(record, io);
+        } catch (const tavik::Exception&) {
+            continue;
+        }
+        if (io.stopped || p.size() != 5)
+            continue;
+        lst.Add(HourDiff(Value(io.results[2]), p[2]) * 3600.0);
+        alt.Add((Value(io.results[3]) - p[3]) * 60.0);
+        if (p[3] <= 89.0)
+            azLow.Add(DegreeDiff(Value(io.results[4]), p[4]) * 60.0);
+    }
+
+    // A night plan at La Palma: 1,000 objects, 100 instants 6 min apart.
+    std::vector<Fields> objects;
+    for (int k = 0; k < 1000; ++k) {
+        const double dec = std::asin(random.Uniform(-1.0, 1.0)) * ERFA_DR2D;
+        objects.push_back(Fields{"", "", "", "", "", "", "28.7606", "-17.8816", Text(random.Uniform(0.0, 24.0), 6),
+                                 "0", "0", Text(dec, 6), "0", "0"});
+    }
+    Worst planWorst;
+    tavik::ObservedCounters planCounters;
+    {
+        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        for (int instant = 0; instant < 100; ++instant) {
+            for (Fields f : objects) {
+                SetInstant(f, 2461407.5 + 20.0 / 24.0 + instant * 6.0 / 1440.0);
+                rows.Process(Views(f), out);
+                planWorst.Add(out, f);
+            }
+        }
+        planCounters = rows.Place().Counters();
+    }
+
+    // A track: Vega every 10 s from La Palma, 250,000 rows.
+    Worst trackWorst;
+    tavik::ObservedCounters trackCounters;
+    {
+        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        Fields f = {"", "", "", "", "", "", "28.7606", "-17.8816", "18", "36", "56.3", "38", "47", "1.3"};
+        for (long k = 0; k < 250000; ++k) {
+            SetInstant(f, 2461407.5 + 20.0 / 24.0 + static_cast<double>(k) * 10.0 / 86400.0);
+            rows.Process(Views(f), out);
+            trackWorst.Add(out, f);
+        }
+        trackCounters = rows.Place().Counters();
+    }
+
+    std::printf("tavik-precise-accuracy: seed %llu\n", static_cast<unsigned long long>(seed));
+    std::printf("\n--precise against a direct eraAtco13 call per row (largest differences)\n");
+    randomWorst.Print("random", randomRows.Place().Counters());
+    planWorst.Print("plan", planCounters);
+    trackWorst.Print("track", trackCounters);
+    std::printf("\nThe window's method against --precise (catalogue coordinates, no refraction)\n");
+    std::printf("  %-44s %10s %10s %10s %8s\n", "", "median", "p95", "max", "n");
+    lst.Print("sidereal time (s of time)");
+    alt.Print("altitude (arc min)");
+    azLow.Print("azimuth, altitude <= 89 deg (arc min)");
+    const bool ok = randomWorst.alt < 1 && randomWorst.az < 1 && planWorst.alt < 1 && planWorst.az < 1 &&
+                    trackWorst.alt < 1 && trackWorst.az < 1 && randomWorst.last < 1e-9 && planWorst.last < 1e-9 &&
+                    trackWorst.last < 1e-9;
+    std::printf("\nwithin 1 mas and 1e-9 h on every row: %s\n", ok ? "yes" : "NO");
+    return ok ? 0 : 1;
+}
