@@ -1,4 +1,4 @@
-// Failure kinds of the calculation and of the class-library stand-in.
+// Failure kinds of the calculation and of our thin layer over Qt (platform/).
 //
 // Every failure that ends an event handler is one of these, carrying the
 // message text that the error box shows (with a full stop added, see

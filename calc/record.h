@@ -75,18 +75,177 @@ struct WorkingRecord {
         double s1 = 0, p1 = 0, c1 = 0, p2 = 0, s2 = 0, c2 = 0;
     } temp;
 
-    // Time reduction and Julian day: reads the date, clock time and zone;
-    // fills utHours, julianDay, daysSinceEpoch and the values on the way.
-    // The date is never moved when the universal time crosses midnight.
+    // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+    // computeJulianDay: time reduction and Julian day (the first stage).
+    //
+    // Given (fields of the record):
+    //   yearValue     double  calendar year (Note 3)
+    //   monthValue    double  month, 1 = January (Note 3)
+    //   dayValue      double  day of the month; a fraction is kept
+    //   clockHours    double  local clock time, hours
+    //   clockMinutes  double  local clock time, minutes
+    //   zoneHours     int32   local minus universal time, hours, east positive
+    //
+    // Returned (fields of the record):
+    //   utHours         double  universal time, hours (Note 2)
+    //   julianDay       double  Julian day of the date at the local clock
+    //                           time, days (Note 1)
+    //   daysSinceEpoch  double  days since JD 2447891.5
+    //   minuteHours, dayFraction, utRaw, centuryValue, centuryInt, leapInt,
+    //   gregorianValue, gregorianInt, yearDays, yearDaysInt, monthDays,
+    //   monthDaysInt: the values on the way, in step order
+    //   yearValue, monthValue: lowered by 1 and raised by 12 for January and
+    //                          February (Note 3)
+    //
+    // Faults: EInvalidOp from a truncation beyond 2^63 (a year of about
+    // 2.5e16 or more), EOverflow from a value beyond the double range when
+    // it is stored.
+    //
+    // Notes:
+    // 1) The Julian day is that of the date at the LOCAL clock time: the zone
+    //    enters the universal time only, and the date is never moved when the
+    //    universal time crosses midnight.  21:30 in zone -5 on 2002 Dec 2
+    //    gives utHours 2.5 and julianDay 2452611.3958333335 (Dec 2, 21:30).
+    // 2) utHours takes one step of 24 at most: a utRaw in (0, 24) is kept, one
+    //    above 24 is lowered by 24, an exact 24 stays 24, and one of 0 or
+    //    below is raised by 24 (an exact 0 becomes 24).  A utRaw below -24 or
+    //    above 48 stays outside the day.
+    // 3) Only a whole 1 or 2 counts as January or February; they become months
+    //    13 and 14 of the year before.  No input is checked for range: month
+    //    0 or 13, minute 75, zone 30 all compute.
+    // 4) The Gregorian correction is trunc((2 - year/100) + trunc(year/100)/4)
+    //    with the untruncated year/100, so year 150 gives 0, not 1; it is
+    //    applied to every date (no switch to the Julian calendar).  Every
+    //    truncation is TruncToInt: toward zero, low 32 bits kept; the
+    //    integer division rounds toward zero (-5 / 4 is -1).
+    // 5) When a fault ends the stage, the fields of the steps before it hold
+    //    their new values and no later field is written.  No result text has
+    //    been written yet: the window keeps all five previous texts.
+    //
+    // Constants:
+    //   365.25     days in a Julian year.
+    //   30.6001    days per month counted from March (30.6); the extra 0.0001
+    //              keeps (month + 1) x 30.6 from truncating a day low where
+    //              the product, a whole number, is computed a hair below it.
+    //   1720994.5  the Julian day from which the truncated year, month and
+    //              correction counts plus the day of the month are measured.
+    //   2447891.5  the epoch: the Julian day of 1989 Dec 31, 0 h (also
+    //              written "1990 January 0.0").
+    //   The method and its constants are those of the conversion of a
+    //   calendar date to a Julian day number in P. Duffett-Smith, "Practical
+    //   Astronomy with your Calculator", 3rd ed., Cambridge University Press
+    //   1988, which also uses this epoch; J. Meeus, "Astronomical
+    //   Algorithms", Willmann-Bell 1991, chapter 7, counts the same way.
     void computeJulianDay();
 
-    // Sidereal time: reads julianDay, utHours, zoneHours, longitudeDeg;
-    // fills localSidereal (hours, in [0, 24]).
+    // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+    // computeSiderealTime: Greenwich and local sidereal time (the second
+    // stage).
+    //
+    // Given (fields of the record):
+    //   julianDay     double  Julian day of the date at the local clock time
+    //                         (Note 1)
+    //   utHours       double  universal time, hours
+    //   zoneHours     int32   local minus universal time, hours (Note 2)
+    //   longitudeDeg  double  observer's longitude, degrees, a size (Note 2)
+    //
+    // Returned (fields of the record):
+    //   localSidereal  double  local sidereal time, hours, in [0, 24] (Note 3)
+    //   daysFrom2000, centuries, siderealAtZero, utSidereal,
+    //   greenwichSidereal, longitudeHours, directionCode: the values on the
+    //   way, in step order
+    //
+    // Faults: EOverflow when the polynomial of an absurdly large Julian day
+    // is beyond the double range.
+    //
+    // Notes:
+    // 1) The polynomial is evaluated at julianDay as the first stage made it,
+    //    the date at the local clock time, not at 0 h universal time; the
+    //    universal time in sidereal hours is then added on top.  What this
+    //    costs against the sidereal time of the universal instant is measured
+    //    in docs/accuracy.md.
+    // 2) The longitude is entered as a size; the zone's sign says where it
+    //    lies: a negative zone subtracts it (west), a positive zone adds it
+    //    (east).  Zone 0 with longitude 0 takes the Greenwich time as it is;
+    //    zone 0 with any other longitude gives no direction, so the longitude
+    //    is read with its own sign, east positive.  directionCode counts 1
+    //    (zone west) or 2 (zone east) up from the record's reset 0.
+    // 3) siderealAtZero and greenwichSidereal end where stepping by 24 would
+    //    end (an exact 0 stays 0, an exact 24 stays 24), at once even for
+    //    values that would need billions of steps.  localSidereal then takes
+    //    one step of 24 each way, so an exact 24 stays 24 (shown "24").
+    // 4) When a fault ends the stage, the fields of the steps before it hold
+    //    their new values and no later field is written.  The Julian day is
+    //    already on display; the other four result texts stay as they were.
+    //
+    // Constants:
+    //   2451545.0    the Julian day of 2000 Jan 1, 12 h (J2000.0).
+    //   36525        days in a Julian century.
+    //   6.697374558, 2400.051336, 0.000025862
+    //                Greenwich mean sidereal time at 0 h universal time, in
+    //                hours, as a polynomial in Julian centuries from J2000.0:
+    //                the IAU 1982 expression (24110.54841 s + 8640184.812866 s T
+    //                + 0.093104 s T^2; Aoki et al., Astron. Astrophys. 105,
+    //                359, 1982) divided by 3600, as Duffett-Smith's
+    //                conversion of universal to Greenwich sidereal time
+    //                gives it (2400.051336 cut, not rounded, from
+    //                2400.0513369).
+    //   1.002737909  sidereal hours in an hour of universal time, from the
+    //                same conversion.
+    //   15           degrees of longitude per hour.
     void computeSiderealTime();
 
-    // Horizon coordinates: reads localSidereal, latitude and the six
-    // right ascension and declination parts; fills altitudeDeg and
-    // azimuthDeg (from north through east).
+    // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+    // computeHorizonCoordinates: altitude and azimuth (the last stage).
+    //
+    // Given (fields of the record):
+    //   localSidereal  double  local sidereal time, hours
+    //   latitudeDeg    double  observer's latitude, degrees, north positive
+    //   raHours, raMinutes, raSeconds     double  right ascension (Note 1)
+    //   decDegrees, decMinutes, decSeconds  double  declination (Note 1)
+    //
+    // Returned (fields of the record):
+    //   altitudeDeg  double  altitude, degrees, -90 to 90
+    //   azimuthDeg   double  azimuth, degrees, from north through east
+    //                        (Note 3)
+    //   raDecimal (hours), decDecimal (degrees), hourAngle (degrees, Note 2),
+    //   sinAltitude, azimuthDivisor, sinHourAngle, temp: the values on the way
+    //
+    // Faults: EOverflow when the hour angle is beyond the double range (a
+    // right ascension near 1e308 hours), EInvalidOp when its sine is NaN
+    // (Note 6).
+    //
+    // Notes:
+    // 1) The three parts of each angle are added as signed numbers: no sign
+    //    passes from the degrees to the minutes and seconds (-20, 30, 0 is
+    //    -19.5 degrees; a southern -20 30 is typed -20, -30, 0).
+    // 2) The hour angle is used as it comes out, between -360 and 360 degrees
+    //    for a right ascension between 0 and 24 hours.
+    // 3) The azimuth is the arc cosine of its cosine written as
+    //    1.5708 - atan(y / sqrt(1 - y^2)), and 1.5708 exceeds a right angle by
+    //    3.67e-6 radians: every azimuth carries +0.00021 degrees before the
+    //    turn to the west (360 - azimuth) and -0.00021 after it.  An object
+    //    due south shows about 180.00021.
+    // 4) At the zenith or nadir, or on the meridian, the computed sine or
+    //    cosine can come out as exactly +-1 or a unit beyond by rounding: the
+    //    angle is then a right angle (OverRootOfOneMinusSquare), with neither
+    //    a division by zero nor a square root of a negative number.
+    // 5) azimuthDivisor is never 0: at latitude +-90 its cosine is about -8e-11
+    //    (57.29577951 is not exactly 180/pi), so an observer at a pole gets a
+    //    finite azimuth whose digits beyond the fifth carry no meaning.
+    // 6) An hour angle of 2^53 radians or more (absurd inputs) has a NaN sine
+    //    and cosine, silently; the stage then ends at its last comparison
+    //    with EInvalidOp, every field before it written.  A NaN altitude from
+    //    an absurd latitude or declination passes silently ("NAN").  The
+    //    Julian day is on display; the other four texts stay as they were.
+    //
+    // Constants:
+    //   57.29577951  degrees per radian (180/pi to ten digits): degrees become
+    //                radians by the extended reciprocal of its nearest double.
+    //   1.5708       a right angle in radians, to five digits (Note 3).
+    //   15           degrees per hour of hour angle.
+    //   60           minutes per hour or degree, seconds per minute.
+    //   360          degrees in a full turn.
     void computeHorizonCoordinates();
 };
 

@@ -1,3 +1,5 @@
+// The main window's start and its handlers of "calculate", of every input
+// field's change, and of Close, About and Help.
 #include "tavik1.h"
 
 #include <QAction>

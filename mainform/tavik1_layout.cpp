@@ -1,6 +1,6 @@
 // The main window's construction: its controls built from the design tables
-// (formdesign.h) in creation order, with their colours and tab order, and
-// its menus.
+// (formdesign.h) in creation order, with their colours and tab order, and its
+// two menus.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>

@@ -1,4 +1,6 @@
-// The handlers of the data file and the two print commands.
+// The main window's handlers of the data file and the printer: Print Current
+// Data, Append Data to File, Print Data File, and the removal at start of the
+// data file an earlier run left.
 #include <QAction>
 
 #include "datafile.h"

@@ -29,6 +29,24 @@ constexpr Row kRows[kRowCount] = {
     {true, 4, 1},   // azimuth
 };
 
+// The rows take every field once, in field order: the inputs on the first
+// kInputRowCount rows, then one result on each of the others.
+constexpr bool RowsTakeEveryFieldInOrder()
+{
+    int input = 0, result = 0;
+    for (int r = 0; r < kRowCount; ++r) {
+        const Row& row = kRows[r];
+        if (row.result != (r >= kInputRowCount))
+            return false;
+        int& next = row.result ? result : input;
+        if (row.first != next || row.count < 1 || (row.result && row.count != 1))
+            return false;
+        next += row.count;
+    }
+    return input == kInputCount && result == kResultCount;
+}
+static_assert(RowsTakeEveryFieldInOrder());
+
 const std::string& Field(const ScreenTexts& texts, const Row& row, int k)
 {
     const auto index = static_cast<std::size_t>(row.first + k);

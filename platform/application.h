@@ -18,7 +18,8 @@ namespace tavik {
 
 class HelpEngine;
 
-// Message box flags (the values of the classic Windows API).
+// Message box flags, combined with |: the buttons (only one OK button exists)
+// and the icon (none, a stop sign or a warning triangle).
 enum MessageBoxFlags : unsigned {
     MB_OK = 0x00,
     MB_ICONSTOP = 0x10,

@@ -2,12 +2,13 @@
 # Installs the Debian 12 packages needed to build, run and test Tavik.
 # Only calls apt-get (and `apt-get update`) when something is missing.
 # The one list of the packages the scripts need.
-# Usage: scripts/deps.sh [--run-only] [--headless] [--bench] [--fuzz] [EXTRA-PACKAGE...]
+# Usage: scripts/deps.sh [--run-only] [--headless] [--bench] [--fuzz] [--package] [EXTRA-PACKAGE...]
 #   (no option)  everything: build, run, tests, benchmarks, fuzzing
 #   --run-only   only what is needed to build and run the program
 #   --headless   that, and the virtual display served by VNC (run.sh without a display)
 #   --bench      that, and what the benchmarks need (bench.sh, bench/window_bench.sh)
 #   --fuzz       that, and clang with libFuzzer (fuzz.sh)
+#   --package    that, and the Debian packaging tools (package.sh)
 #   EXTRA-PACKAGE  further packages to make sure of
 set -euo pipefail
 
@@ -17,8 +18,8 @@ extra=()
 for arg in "$@"; do
     case "$arg" in
         --run-only) all=0 ;;
-        --headless|--bench|--fuzz) all=0; groups+=("${arg#--}") ;;
-        -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+        --headless|--bench|--fuzz|--package) all=0; groups+=("${arg#--}") ;;
+        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
         -*) echo "deps.sh: unknown option: $arg" >&2; exit 2 ;;
         *) extra+=("$arg") ;;
     esac
@@ -47,6 +48,10 @@ bench_pkgs=(
 # Fuzzing, and the sanitizer builds: clang with its runtime.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
+# The Debian package: dpkg-shlibdeps (the Depends field) and dpkg-buildflags,
+# file (CPack's test for which files are programs), lintian.
+package_pkgs=(dpkg-dev file lintian)
+
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
 # program, a CUPS server with a PDF printer, the soak run's tools.
 test_pkgs=(
@@ -67,6 +72,7 @@ for group in "${groups[@]}"; do
         headless) wanted+=("${headless_pkgs[@]}") ;;
         bench) wanted+=("${bench_pkgs[@]}") ;;
         fuzz) wanted+=("${fuzz_pkgs[@]}") ;;
+        package) wanted+=("${package_pkgs[@]}") ;;
         test) wanted+=("${test_pkgs[@]}") ;;
     esac
 done

@@ -18,11 +18,7 @@ for arg in "$@"; do
     esac
 done
 
-# dpkg-dev: dpkg-shlibdeps (the Depends field) and dpkg-buildflags; file:
-# CPack's test for which files are programs.
-extra=(dpkg-dev file)
-[[ $run_lintian -eq 1 ]] && extra+=(lintian)
-bash "$root/scripts/deps.sh" --run-only "${extra[@]}"
+bash "$root/scripts/deps.sh" --package
 
 umask 022
 build="$root/build/package"

@@ -25,7 +25,7 @@ if [[ ${1:-} == --asan || ${1:-} == --valgrind ]]; then
     mode=${1#--}
     shift
 fi
-case ${1:-} in -h|--help) sed -n '2,16p' "$0"; exit 0 ;; esac
+case ${1:-} in -h|--help) usage "$0"; exit 0 ;; esac
 
 preset=dev
 [[ $mode == asan ]] && preset=asan

@@ -79,11 +79,22 @@ e2e_launch() {
     sleep 0.3
 }
 
-# Runs xdotool with the given arguments; e2e_xdo WHAT ARGUMENTS...
+# Runs xdotool with the given arguments: e2e_xdo WHAT ARGUMENTS...  Its
+# --sync waits have no end of their own (focus that never comes, a window
+# never shown): 20 s is the limit.
 e2e_xdo() {
-    local what=$1
+    local what=$1 status=0
     shift
-    xdotool "$@" || e2e_fail "xdotool could not $what (xdotool $*)"
+    timeout 20 xdotool "$@" || status=$?
+    ((status != 124)) || e2e_fail "xdotool could not $what within 20 s (xdotool $*)"
+    ((status == 0)) || e2e_fail "xdotool could not $what (xdotool $*)"
+}
+
+# Fails when a message box is open that no step expects.
+e2e_no_box() {
+    local box
+    box=$(xdotool search --onlyvisible --name '^tavik$' 2>/dev/null | head -n1 || true)
+    [[ -z $box ]] || e2e_fail "an unexpected message box 'tavik' is open $1"
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
@@ -103,6 +114,7 @@ e2e_type_and_calculate() {
 # 2 Close, 3 Append Data to File, 4 Print Data File).
 e2e_file_menu() {
     kill -0 "$pid" 2>/dev/null || e2e_fail "the program is gone before File menu item $1"
+    e2e_no_box "before File menu item $1"
     e2e_xdo "focus the main window" windowfocus --sync "$win"
     e2e_xdo "open the File menu" mousemove --window "$win" 16 10 click 1
     sleep 0.4
@@ -112,13 +124,30 @@ e2e_file_menu() {
     sleep 0.4
 }
 
-# Waits for a box captioned $1 and dismisses it; fails when none comes.
+# Waits for a box captioned $1 and dismisses it with Return; fails when none
+# comes or when it stays open.  The next step must not meet a box left open
+# (its window could never take the focus), so Return is pressed again while
+# the box is still shown.
 e2e_expect_box() {
-    local box
+    local box k
     box=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1 || true)
     [[ -n $box ]] || e2e_fail "no box captioned $1"
-    e2e_xdo "dismiss the box $1" windowfocus --sync "$box" key Return
-    sleep 0.4
+    for ((k = 0; k < 10; k++)); do
+        # A box that closes meanwhile makes xdotool fail; the check after tells.
+        timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+        e2e_box_gone "$box" && return 0
+    done
+    e2e_fail "the box $1 stays open after Return"
+}
+
+# True once the window $1 is no longer shown (waits up to 2 s).
+e2e_box_gone() {
+    local k
+    for ((k = 0; k < 20; k++)); do
+        xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Chooses Close and checks that the program ends with status 0.

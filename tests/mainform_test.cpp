@@ -197,47 +197,73 @@ private slots:
         }
     }
 
-    void layoutMatchesTheDesign_data()
+    // Every control sits where the design table puts it: the table the
+    // window is built from, read here by name.
+    void layoutFollowsTheDesignTable()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("rect");
-        const struct {
-            const char* name;
-            int x, y, w, h;
-        } controls[] = {
-            {"Bevel1", 72, 32, 73, 105},   {"Bevel2", 72, 152, 113, 33},  {"Bevel3", 72, 208, 73, 105},
-            {"Bevel4", 248, 24, 185, 73},  {"Bevel5", 288, 152, 161, 129}, {"Label1", 296, 160, 145, 13},
-            {"Label2", 296, 184, 145, 13}, {"Label3", 296, 208, 145, 13},  {"Label4", 296, 232, 145, 13},
-            {"Label5", 296, 256, 145, 13}, {"Label6", 8, 40, 49, 13},      {"Label7", 8, 80, 41, 13},
-            {"Label8", 8, 112, 41, 13},    {"Label9", 8, 160, 57, 13},     {"Label10", 8, 224, 46, 13},
-            {"Label11", 8, 256, 57, 13},   {"Label12", 8, 288, 49, 13},    {"Label13", 168, 40, 73, 13},
-            {"Label14", 160, 72, 81, 13},  {"Label15", 216, 160, 54, 13},  {"Label16", 192, 184, 89, 13},
-            {"Label17", 216, 208, 65, 13}, {"Label18", 216, 232, 65, 13},  {"Label19", 216, 256, 65, 13},
-            {"Edit1", 80, 40, 57, 21},     {"Edit2", 80, 72, 57, 21},      {"Edit3", 80, 104, 57, 21},
-            {"Edit4", 80, 160, 41, 21},    {"Edit5", 136, 160, 41, 21},    {"Edit6", 80, 216, 41, 21},
-            {"Edit7", 80, 248, 57, 21},    {"Edit8", 80, 280, 57, 21},     {"Edit9", 256, 32, 49, 21},
-            {"Edit10", 312, 32, 49, 21},   {"Edit11", 368, 32, 57, 21},    {"Edit12", 256, 64, 49, 21},
-            {"Edit13", 312, 64, 49, 21},   {"Edit14", 368, 64, 57, 21},    {"Button1", 288, 112, 145, 17},
-            {"Image1", 464, 16, 81, 65},   {"Memo1", 568, 8, 49, 33},
-        };
-        for (const auto& c : controls)
-            QTest::newRow(c.name) << QString::fromLatin1(c.name) << QRect(c.x, c.y, c.w, c.h);
-    }
-    void layoutMatchesTheDesign()
-    {
-        QFETCH(QString, name);
-        QFETCH(QRect, rect);
         WindowFixture window;
-        auto* control = window.form->findChild<QWidget*>(name);
-        QVERIFY(control != nullptr);
-        QCOMPARE(control->geometry(), rect);
+        const auto check = [&](const QString& name, design::Box box) {
+            auto* control = window.form->findChild<QWidget*>(name);
+            QVERIFY2(control != nullptr, qPrintable(name));
+            QCOMPARE(control->geometry(), QRect(box.left, box.top, box.width, box.height));
+        };
+        for (int k = 0; k < kInputCount; ++k)
+            check(QStringLiteral("Edit%1").arg(k + 1), design::kInputs[k].box);
+        for (int k = 0; k < kResultCount; ++k)
+            check(QStringLiteral("Label%1").arg(k + 1), design::kResults[k]);
+        for (int k = 0; k < kRowCount; ++k)
+            check(QStringLiteral("Label%1").arg(kResultCount + k + 1), design::kCaptions[k].box);
+        for (int k = 0; k < design::kBevelCount; ++k)
+            check(QStringLiteral("Bevel%1").arg(k + 1), design::kBevels[k]);
+        check(QStringLiteral("Button1"), design::kButton);
+        check(QStringLiteral("Image1"), design::kImage);
+        check(QStringLiteral("Memo1"), design::kMemo);
+    }
+
+    // Faults a layout can have whatever its numbers: a control outside the
+    // client area (all but the line store, which is out of sight on
+    // purpose), two controls on top of each other, a frame that cuts
+    // through a control instead of holding it.
+    void layoutHasNoOverlapsAndStaysInside()
+    {
+        WindowFixture window;
+        const QRect client = window.form->centralWidget()->rect();
+        QList<QWidget*> controls;
+        for (TEdit* edit : window.form->Inputs())
+            controls << edit;
+        for (TLabel* label : window.form->Results())
+            controls << label;
+        for (TLabel* label : window.form->Captions())
+            controls << label;
+        controls << window.form->Button1 << window.form->Image1;
+        QList<QWidget*> bevels;
+        for (TBevel* bevel : window.form->Bevels())
+            bevels << bevel;
+
+        for (QWidget* control : controls + bevels)
+            QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+        QVERIFY(!client.intersects(window.form->Memo1->geometry()));
+
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
+        for (qsizetype i = 0; i < bevels.size(); ++i)
+            for (qsizetype j = i + 1; j < bevels.size(); ++j)
+                QVERIFY2(!bevels[i]->geometry().intersects(bevels[j]->geometry()),
+                         qPrintable(bevels[i]->objectName() + " and " + bevels[j]->objectName()));
+        for (QWidget* bevel : bevels)
+            for (QWidget* control : controls)
+                if (bevel->geometry().intersects(control->geometry()))
+                    QVERIFY2(bevel->geometry().contains(control->geometry()),
+                             qPrintable(bevel->objectName() + " cuts " + control->objectName()));
     }
 
     void windowFrame()
     {
         WindowFixture window;
         QCOMPARE(window.form->windowTitle(), QStringLiteral("Kestrane"));
-        QCOMPARE(window.form->centralWidget()->size(), QSize(564, 317));
+        QCOMPARE(window.form->centralWidget()->size(), QSize(design::kClientWidth, design::kClientHeight));
         QCOMPARE(window.form->minimumSize(), window.form->maximumSize());
         QCOMPARE(window.form->pos(), QPoint(56, 82));
         // Captions in the window colour, results aqua; creation order is

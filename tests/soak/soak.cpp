@@ -202,12 +202,8 @@ std::string ReadWholeFile(const char* name)
     return file.readAll().toStdString();
 }
 
-const char* const kCaptions[kInputCount] = {
-    "year",         "month",           "day",        "time/hr mn",       "time zone",
-    "latitude",     "longitude",       "ra hr mn sec", "decl deg mn sec", "julian day",
-    "days since epoch", "sidereal time", "altitude",   "azimuth"};
 // Fields on each captioned row: the inputs, then the five results.
-const int kRowFields[kInputCount] = {1, 1, 1, 2, 1, 1, 1, 3, 3, 1, 1, 1, 1, 1};
+const int kRowFields[kRowCount] = {1, 1, 1, 2, 1, 1, 1, 3, 3, 1, 1, 1, 1, 1};
 
 struct Options {
     long cycles = 10000;
@@ -331,10 +327,10 @@ public:
             if (completed) {
                 const auto results = Split(coreOut, '\t');
                 std::size_t input = 0, result = 0;
-                for (std::size_t row = 0; row < kInputCount; ++row) {
-                    AddExpected(kCaptions[row]);
+                for (std::size_t row = 0; row < kRowCount; ++row) {
+                    AddExpected(design::kCaptions[row].text);
                     for (int f = 0; f < kRowFields[row]; ++f)
-                        AddExpected(row < 9 ? texts[input++] : results[result++]);
+                        AddExpected(row < std::size_t{kInputRowCount} ? texts[input++] : results[result++]);
                 }
                 ++appended_;
             }
@@ -355,7 +351,7 @@ public:
                                     std::to_string(expectedFile_.size()) + " bytes at byte " + std::to_string(at));
         }
         const int lines = window_.form->Memo1->Lines()->Count();
-        if (appended_ > 0 && lines != 1 + 33 * appended_)
+        if (appended_ > 0 && lines != 1 + kRecordLineCount * appended_)
             return Fail(number, "the memo holds " + std::to_string(lines) + " lines");
         return true;
     }
