@@ -123,9 +123,11 @@ bool Decades(std::mt19937_64& rng, std::uint64_t count, Tally& tally)
         char text[16];
         std::snprintf(text, sizeof text, "1e%d", k);
         double v = std::strtod(text, nullptr);
-        const int steps = static_cast<int>(rng() % 4001) - 2000;
-        for (int s = 0; s < std::abs(steps); ++s)
-            v = std::nextafter(v, steps < 0 ? 0.0 : HUGE_VAL);
+        // Up to 2000 ulps either way, in one step on the bit pattern.
+        const auto steps = static_cast<std::int64_t>(rng() % 4001) - 2000;
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        v = FromBits(bits + static_cast<std::uint64_t>(steps));
         if (!Check(v, tally))
             return false;
     }

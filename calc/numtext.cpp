@@ -66,27 +66,30 @@ ext StrToFloat(std::string_view text)
         ++i;
     }
 
-    // The mantissa's digits, without leading zeros (they add nothing to
-    // the accumulated integer), and the count of digits after the separator.
+    // The mantissa in one pass: its first 19 significant digits as an
+    // integer (leading zeros add nothing to it), the count of significant
+    // digits, and the count of digits after the separator.
     const std::size_t mantissaStart = i;
-    std::size_t firstDigit = std::string_view::npos;
-    std::size_t digitsEnd = i;
+    std::uint64_t integer = 0;
+    int significant = 0;
     std::int64_t fractionDigits = 0;
     bool separatorSeen = false;
     for (; i < n; ++i) {
         const char c = text[i];
-        if (IsDigit(c)) {
-            if (firstDigit == std::string_view::npos && c != '0')
-                firstDigit = i;
-            if (separatorSeen)
-                ++fractionDigits;
-            digitsEnd = i + 1;
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+        if (digit < 10) {
+            if (significant != 0 || digit != 0) {
+                if (++significant <= 19)
+                    integer = integer * 10 + digit;
+            }
+            fractionDigits += separatorSeen ? 1 : 0;
         } else if (c == DecimalSeparator && !separatorSeen) {
             separatorSeen = true;
         } else {
             break;
         }
     }
+    const std::size_t mantissaEnd = i;
     if (i == mantissaStart)
         RejectText(text);
 
@@ -114,25 +117,13 @@ ext StrToFloat(std::string_view text)
     // integer is exact and so is 10^scale, so the one multiplication or
     // division below is the whole computation, with no fault possible.
     const std::int64_t scale = exponent - fractionDigits;
-    if (scale >= -27 && scale <= 27) {
-        std::uint64_t integer = 0;
-        int count = 0;
-        if (firstDigit != std::string_view::npos) {
-            for (std::size_t k = firstDigit; k < digitsEnd && count <= 19; ++k) {
-                if (IsDigit(text[k])) {
-                    integer = integer * 10 + static_cast<std::uint64_t>(text[k] - '0');
-                    ++count;
-                }
-            }
-        }
-        if (count <= 19) {
-            ext value = static_cast<ext>(integer);
-            if (scale > 0)
-                value *= kPow10Units[static_cast<std::size_t>(scale)];
-            else if (scale < 0)
-                value /= kPow10Units[static_cast<std::size_t>(-scale)];
-            return negative ? -value : value;
-        }
+    if (significant <= 19 && scale >= -27 && scale <= 27) {
+        ext value = static_cast<ext>(integer);
+        if (scale > 0)
+            value *= kPow10Units[static_cast<std::size_t>(scale)];
+        else if (scale < 0)
+            value /= kPow10Units[static_cast<std::size_t>(-scale)];
+        return negative ? -value : value;
     }
 
     // The value: every step rounds to nearest in extended, faults masked;
@@ -140,13 +131,12 @@ ext StrToFloat(std::string_view text)
     std::fenv_t callerEnv;
     std::feholdexcept(&callerEnv);
 
+    // Leading zeros leave the value an exact 0, so every digit may enter.
     ext value = 0.0L;
-    if (firstDigit != std::string_view::npos) {
-        for (std::size_t k = firstDigit; k < digitsEnd; ++k) {
-            const char c = text[k];
-            if (IsDigit(c))
-                value = value * 10.0L + static_cast<ext>(c - '0');
-        }
+    for (std::size_t k = mantissaStart; k < mantissaEnd; ++k) {
+        const char c = text[k];
+        if (IsDigit(c))
+            value = value * 10.0L + static_cast<ext>(c - '0');
     }
     const std::uint64_t magnitude = static_cast<std::uint64_t>(scale < 0 ? -scale : scale);
     const bool up = scale > 0;
@@ -290,52 +280,38 @@ Digits15 Digits15General(ext magnitude) noexcept
     return RoundTo15(digits18, exponent10 + 1);
 }
 
-char* FloatToChars(ext value, char* out) noexcept
+namespace {
+
+// The text of a finite non-zero value from its digits and sign.
+char* WriteNumber(const Digits15& d, bool negative, char* out) noexcept
 {
-    if (std::isnan(value)) {
-        std::memcpy(out, "NAN", 3);
-        return out + 3;
-    }
-    if (std::isinf(value)) {
-        std::memcpy(out, "INF", 3);
-        return out + 3;
-    }
-    if (value == 0.0L || std::fpclassify(value) == FP_SUBNORMAL) {
-        *out = '0';
-        return out + 1;
-    }
-
-    const ext magnitude = std::fabs(value);
-    Digits15 d;
-    // Every result of the calculation is a double widened; those take the
-    // exact integer route, everything else the general conversion.
-    const bool fitsDouble = magnitude <= static_cast<ext>(std::numeric_limits<double>::max());
-    const double asDouble = fitsDouble ? static_cast<double>(magnitude) : 0.0;
-    if (!(fitsDouble && static_cast<ext>(asDouble) == magnitude && Digits15Exact(asDouble, d)))
-        d = Digits15General(magnitude);
-
-    // The fifteen digits as characters, then without trailing zeros.
+    // The fifteen digits as characters (seven, then eight, in 32-bit steps
+    // of two digits), then without trailing zeros.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const auto writePair = [](std::uint32_t pair, char* to) {
+        to[0] = kPairs[pair * 2];
+        to[1] = kPairs[pair * 2 + 1];
+    };
     char digits[16];
-    {
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        std::uint64_t rest = d.digits;  // exactly 15 digits
-        for (int k = 14; k > 0; k -= 2) {
-            const auto pair = static_cast<std::size_t>(rest % 100) * 2;
-            rest /= 100;
-            digits[k] = kPairs[pair + 1];
-            digits[k - 1] = kPairs[pair];
-        }
-        digits[0] = static_cast<char>('0' + rest);
-    }
+    const auto high = static_cast<std::uint32_t>(d.digits / 100000000);  // 7 digits
+    const auto low = static_cast<std::uint32_t>(d.digits % 100000000);   // 8 digits
+    digits[0] = static_cast<char>('0' + high / 1000000);
+    writePair(high / 10000 % 100, digits + 1);
+    writePair(high / 100 % 100, digits + 3);
+    writePair(high % 100, digits + 5);
+    writePair(low / 1000000, digits + 7);
+    writePair(low / 10000 % 100, digits + 9);
+    writePair(low / 100 % 100, digits + 11);
+    writePair(low % 100, digits + 13);
     int count = 15;
     while (count > 1 && digits[count - 1] == '0')
         --count;
     const int decimalExponent = d.exponent;  // value = 0.D * 10^decimalExponent
 
-    if (value < 0.0L)
+    if (negative)
         *out++ = '-';
     if (decimalExponent > 15 || decimalExponent < -3) {
         *out++ = digits[0];
@@ -363,6 +339,56 @@ char* FloatToChars(ext value, char* out) noexcept
         out += count;
     }
     return out;
+}
+
+
+}  // namespace
+
+char* FloatToChars(ext value, char* out) noexcept
+{
+    if (std::isnan(value)) {
+        std::memcpy(out, "NAN", 3);
+        return out + 3;
+    }
+    if (std::isinf(value)) {
+        std::memcpy(out, "INF", 3);
+        return out + 3;
+    }
+    if (value == 0.0L || std::fpclassify(value) == FP_SUBNORMAL) {
+        *out = '0';
+        return out + 1;
+    }
+
+    const ext magnitude = std::fabs(value);
+    Digits15 d;
+    // A double widened takes the exact integer route where it can.
+    const bool fitsDouble = magnitude <= static_cast<ext>(std::numeric_limits<double>::max());
+    const double asDouble = fitsDouble ? static_cast<double>(magnitude) : 0.0;
+    if (!(fitsDouble && static_cast<ext>(asDouble) == magnitude && Digits15Exact(asDouble, d)))
+        d = Digits15General(magnitude);
+    return WriteNumber(d, value < 0.0L, out);
+}
+
+char* FloatToChars(double value, char* out) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
+    if (magnitudeBits >= 0x7ff0000000000000ULL) {
+        std::memcpy(out, magnitudeBits > 0x7ff0000000000000ULL ? "NAN" : "INF", 3);
+        return out + 3;
+    }
+    if (magnitudeBits == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    double magnitude;
+    std::memcpy(&magnitude, &magnitudeBits, sizeof magnitude);
+    Digits15 d;
+    if (!Digits15Exact(magnitude, d))
+        d = Digits15General(static_cast<ext>(magnitude));  // widened exactly
+    return WriteNumber(d, negative, out);
 }
 
 std::string FloatToStr(ext value)

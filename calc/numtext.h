@@ -121,6 +121,7 @@ std::string FloatToStr(ext value);
 //    "E", a sign and four exponent digits ("-1.23456789012346E-4951").
 inline constexpr int kMaxNumberText = 32;
 char* FloatToChars(ext value, char* out) noexcept;
+char* FloatToChars(double value, char* out) noexcept;
 
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // Digits15Exact, Digits15General: FloatToStr's digits of a magnitude.

@@ -115,12 +115,19 @@ TEST(FloatToStr, ExactRouteEdgesAndRoundings)
         EXPECT_EQ(FloatToStr(c.value), c.text) << "value " << static_cast<double>(c.value);
 }
 
-// The text written into a buffer is FloatToStr's, for every form.
+// The text written into a buffer is FloatToStr's, for every form, from an
+// extended value and from a double (which reads the bits directly: a NaN
+// with its sign bit set, a double denormal, -0).
 TEST(FloatToStr, IntoABufferGivesTheSameText)
 {
-    for (const ext value : {0.0L, -12.5L, 1.5e-7L, 2451545.25L, 1e300L, -1e-300L, 0.1L}) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double value : {0.0, -0.0, -12.5, 1.5e-7, 2451545.25, 1e300, -1e-300, 0.1, nan, -nan, inf, -inf,
+                               std::numeric_limits<double>::denorm_min(), -2.2250738585072009e-308}) {
         char buffer[tavik::kMaxNumberText];
-        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(value, buffer)), FloatToStr(value));
+        const std::string text = FloatToStr(static_cast<ext>(value));
+        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(static_cast<ext>(value), buffer)), text);
+        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(value, buffer)), text);
     }
 }
 
