@@ -111,12 +111,11 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${TAVIK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sky position calculator for observers")
 set(CPACK_STRIP_FILES ON)
-# The package installs where the programs were built to look for their data.
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
-if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  message(STATUS "Debian package: installs under ${CMAKE_INSTALL_PREFIX}; "
-                 "configure with -DCMAKE_INSTALL_PREFIX=/usr to package for /usr")
-endif()
+# A Debian package installs under /usr, whatever prefix the build was
+# configured with: the help engine also looks in ../share/tavik beside the
+# program, so the help is found there too. scripts/package.sh configures
+# with /usr, so the compiled-in data folder is that one as well.
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVIK_PACKAGE_MAINTAINER}")

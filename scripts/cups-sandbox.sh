@@ -9,6 +9,9 @@
 #       job into DIR/pdf, named job_<job id>-<title>.pdf. A file appears there
 #       only once it is complete.
 #       Prints one line on stdout:  export CUPS_SERVER=DIR/cups.sock
+#   cups-sandbox.sh add-printer DIR
+#       Adds that default printer to the server already running in DIR (as a
+#       user installs one while programs run; the server is not restarted).
 #   cups-sandbox.sh stop DIR
 #
 # Needs root: the cups-pdf backend refuses to run otherwise. DIR must not
@@ -23,7 +26,7 @@ CUPSD=/usr/sbin/cupsd
 die() { echo "cups-sandbox: $*" >&2; exit 1; }
 
 usage() {
-    echo "usage: $0 start DIR [--no-printer] | stop DIR" >&2
+    echo "usage: $0 start DIR [--no-printer] | add-printer DIR | stop DIR" >&2
     exit 2
 }
 
@@ -177,22 +180,36 @@ CONF
     lpstat -r >/dev/null 2>&1 || { stop "$dir"; die "cupsd did not answer within 20 s"; }
 
     if [[ $with_printer -eq 1 ]]; then
-        [[ -f $PPD ]] || { stop "$dir"; die "$PPD missing; install printer-driver-cups-pdf"; }
-        # pdftocairo turns the submitted PDF into PostScript for cups-pdf while
-        # keeping the text extractable (pdftotext); the default renderer
-        # (Ghostscript) turns text into unmapped Type 3 glyphs.
-        # lpadmin warns that PPD drivers are deprecated; that is expected here.
-        lpadmin -p "$PRINTER" -E -v "cups-pdf:/$inst" -P "$PPD" \
-            -o pdftops-renderer-default=pdftocairo -o printer-is-shared=false 2>&1 \
-            | grep -v 'deprecated' >&2 || true
-        if ! { lpadmin -d "$PRINTER" && cupsenable "$PRINTER" && cupsaccept "$PRINTER" \
-               && lpstat -p "$PRINTER" >/dev/null 2>&1; }; then
-            stop "$dir"
-            die "could not add printer $PRINTER"
-        fi
+        # In a subshell: its failure (die) ends only that, and the server
+        # is stopped before this script ends.
+        ( add_printer "$dir" ) || { stop "$dir"; die "no printer, so the server is stopped"; }
     fi
 
     echo "export CUPS_SERVER=$dir/cups.sock"
+}
+
+# Adds the default printer to the server running in DIR.
+add_printer() {
+    local dir=$1 inst
+    dir=$(cd "$dir" && pwd -P)
+    pid_alive "$dir/cupsd.pid" || die "no server running in $dir"
+    [[ -f $PPD ]] || die "$PPD missing; install printer-driver-cups-pdf"
+    inst=$(cat "$dir/cups-pdf-instance")
+    export CUPS_SERVER=$dir/cups.sock
+    # pdftocairo turns the submitted PDF into PostScript for cups-pdf while
+    # keeping the text extractable (pdftotext); the default renderer
+    # (Ghostscript) turns text into unmapped Type 3 glyphs.
+    # lpadmin warns that PPD drivers are deprecated; that is expected here.
+    local status=0
+    lpadmin -p "$PRINTER" -E -v "cups-pdf:/$inst" -P "$PPD" \
+        -o pdftops-renderer-default=pdftocairo -o printer-is-shared=false \
+        >"$dir/log/lpadmin.out" 2>&1 || status=$?
+    grep -v 'deprecated' "$dir/log/lpadmin.out" >&2 || true
+    ((status == 0)) || die "lpadmin could not add printer $PRINTER (status $status)"
+    if ! { lpadmin -d "$PRINTER" && cupsenable "$PRINTER" && cupsaccept "$PRINTER" \
+           && lpstat -p "$PRINTER" >/dev/null 2>&1; }; then
+        die "could not make $PRINTER the default printer, enabled and accepting"
+    fi
 }
 
 stop() {
@@ -232,6 +249,10 @@ case "$1" in
             usage
         fi
         start "$2" "$with_printer"
+        ;;
+    add-printer)
+        [[ $# -eq 2 ]] || usage
+        add_printer "$2"
         ;;
     stop)
         [[ $# -eq 2 ]] || usage

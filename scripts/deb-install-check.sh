@@ -76,11 +76,14 @@ grep -q "<release version=\"$version\"" /usr/share/metainfo/org.tavik.Tavik.meta
     fail "the metainfo has no release $version"
 
 # 3. The window on a virtual display, and its help from the installed place.
-export DISPLAY=:42
-Xvfb "$DISPLAY" -nolisten tcp -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself (the root shares the machine's abstract
+# X sockets) and writes its number once it accepts connections.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for ((i = 0; i < 100; i++)); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { cat "$work/xvfb.log"; fail "Xvfb did not start"; exit 1; }
+for ((i = 0; i < 300; i++)); do [[ -s $work/xvfb.display ]] && break; sleep 0.1; done
+[[ -s $work/xvfb.display ]] || { cat "$work/xvfb.log"; fail "Xvfb did not start within 30 s"; exit 1; }
+export DISPLAY=:$(tr -d '[:space:]' <"$work/xvfb.display")
+xdpyinfo >/dev/null 2>&1 || { cat "$work/xvfb.log"; fail "Xvfb on $DISPLAY does not answer"; exit 1; }
 # A folder without Tavik.hlp and a home of its own, as a user starting it
 # from the menu would have.
 mkdir -p "$work/run" "$work/home"
@@ -122,27 +125,48 @@ fi
 dpkg-query -W -f='${db:Status-Abbrev}' tavik 2>/dev/null | grep -q . &&
     fail "dpkg still knows tavik: $(dpkg-query -W -f='${db:Status-Abbrev}' tavik)"
 snapshot >"$work/files-after-purge.txt"
-# The package's paths that were not there before and are there now.
+# The package's paths that were not there before and are there now, unless a
+# package still installed (a dependency) owns them too, such as the icon
+# theme's folders; and any new path named after the program.
 LC_ALL=C comm -13 "$work/files-before.txt" "$work/package-files.txt" >"$work/package-new.txt"
-LC_ALL=C comm -12 "$work/package-new.txt" "$work/files-after-purge.txt" >"$work/left.txt"
+: >"$work/left.txt"
+while IFS= read -r path; do
+    dpkg -S "$path" >/dev/null 2>&1 && continue
+    echo "$path" >>"$work/left.txt"
+done < <(LC_ALL=C comm -12 "$work/package-new.txt" "$work/files-after-purge.txt")
 LC_ALL=C comm -13 "$work/files-before.txt" "$work/files-after-purge.txt" | grep -i tavik >>"$work/left.txt"
 if [[ -s $work/left.txt ]]; then
-    fail "after the purge $(wc -l <"$work/left.txt") paths of the package are left:"
-    sed 's/^/    /' "$work/left.txt"
+    fail "after the purge $(LC_ALL=C sort -u "$work/left.txt" | wc -l) paths of the package are left:"
+    LC_ALL=C sort -u "$work/left.txt" | sed 's/^/    /'
 else
-    say "  none of the package's $(wc -l <"$work/package-new.txt") new paths is left, and no path named tavik"
+    shared=$(LC_ALL=C comm -12 "$work/package-new.txt" "$work/files-after-purge.txt" | wc -l)
+    say "  none of the package's $(wc -l <"$work/package-new.txt") new paths is left (but $shared folders the dependencies still own), no path named tavik"
 fi
-# And with the dependencies gone too, the root is as it was.
+
+# 5. The dependencies go too (autoremove, then whatever apt keeps because a
+# package that was there before suggests it): the root's packages are as
+# before, and the files that differ are listed (left by the dependencies'
+# own maintainer scripts, not by this package).
 start=$(now)
 apt-get autoremove --purge -y >"$work/autoremove.log" 2>&1 || fail "apt-get autoremove --purge"
-snapshot >"$work/files-after.txt"
 dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-after.txt"
+kept=$(LC_ALL=C comm -13 "$work/packages-before.txt" "$work/packages-after.txt" | tr '\n' ' ')
+if [[ -n $kept ]]; then
+    say "  autoremove kept: $kept(purged now)"
+    # shellcheck disable=SC2086  # package names
+    apt-get purge -y $kept >>"$work/autoremove.log" 2>&1 || fail "apt-get purge $kept"
+    dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-after.txt"
+fi
 cmp -s "$work/packages-before.txt" "$work/packages-after.txt" ||
-    fail "the packages after autoremove differ from before: $(LC_ALL=C comm -3 "$work/packages-before.txt" "$work/packages-after.txt" | tr -d '\t' | tr '\n' ' ')"
+    fail "the packages differ from before: $(LC_ALL=C comm -3 "$work/packages-before.txt" "$work/packages-after.txt" | tr -d '\t' | tr '\n' ' ')"
+snapshot >"$work/files-after.txt"
 LC_ALL=C comm -3 "$work/files-before.txt" "$work/files-after.txt" >"$work/files-diff.txt"
-say "apt-get autoremove --purge (the $pulled dependencies): $(since "$start") s; files and folders before: $(wc -l <"$work/files-before.txt"), after: $(wc -l <"$work/files-after.txt"), differing: $(wc -l <"$work/files-diff.txt")"
+say "removing the $pulled dependencies: $(since "$start") s; files and folders before: $(wc -l <"$work/files-before.txt"), after: $(wc -l <"$work/files-after.txt"), differing: $(wc -l <"$work/files-diff.txt")"
 if [[ -s $work/files-diff.txt ]]; then
     say "  differing paths (left-aligned: only before; indented: only after):"
     sed 's/^/    /' "$work/files-diff.txt"
+fi
+if grep -i tavik "$work/files-diff.txt" || LC_ALL=C comm -12 "$work/package-new.txt" <(tr -d '\t' <"$work/files-diff.txt" | LC_ALL=C sort) | grep .; then
+    fail "paths of the package are left after the dependencies went too"
 fi
 exit "$failed"

@@ -249,7 +249,7 @@ if [[ -n $package ]]; then
     say "checking $(basename "$package") (log: $check/check.log in the root):"
     say "  README example: $(cat "$root$check/example.sh")"
     if in_root bash "$check/deb-install-check.sh" "$check/$(basename "$package")" "$check" 2>&1 |
-        tee "$root$check/check.log" | sed 's/^/    /' >&2; then
+        tee "$root$check/check.log" | sed -u 's/^/    /' >&2; then
         say "all package checks passed on a fresh Debian 12 root"
         exit 0
     fi

@@ -60,9 +60,9 @@ e2e_start_cups() {
     unset PRINTER LPDEST
 }
 
-# Stops the private CUPS server in $1.
-e2e_stop_cups() {
-    "$scripts/cups-sandbox.sh" stop "$1" || e2e_fail "stopping the CUPS server in $1"
+# Adds the default printer to the private CUPS server running in $1.
+e2e_add_printer() {
+    "$scripts/cups-sandbox.sh" add-printer "$1" || e2e_fail "adding a printer to the CUPS server in $1"
 }
 
 e2e_stop_x() {

@@ -34,9 +34,9 @@ e2e_expect_box tavik
 echo "ok: no printer is told in the error box"
 
 # A printer installed as the default while the program runs is found by the
-# next command, without a restart.
-e2e_stop_cups "$work/cups"
-e2e_start_cups "$work/cups"
+# next command, without a restart of the program.  The server keeps running,
+# as it does when a user adds a printer.
+e2e_add_printer "$work/cups"
 e2e_file_menu 1   # Print Current Data
 e2e_file_menu 3   # Append Data to File
 e2e_file_menu 4   # Print Data File

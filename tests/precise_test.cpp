@@ -159,9 +159,9 @@ TEST(Precise, WorkedRowAgreesWithERFA)
     EXPECT_EQ(e.status, 0);
     Worst w;
     w.Add(out, e);
-    // One evaluation at the instant itself: the same doubles as eraAtco13,
-    // up to the 15 digits of the texts (1e-12 degree is 3.6e-6 mas).
-    w.ExpectWithin(1e-13, 1e-5);
+    // The slow terms are interpolated between nodes; the interpolation's
+    // error is some 1e-5 mas, the texts' 15 digits 3.6e-6 mas (1e-12 deg).
+    w.ExpectWithin(1e-11, 1e-4);
 }
 
 // Refraction only with a pressure: it lifts the object (about 2 arcmin at
@@ -182,7 +182,7 @@ TEST(Precise, PressureSwitchesRefractionOn)
     EXPECT_LT((b[3] - a[3]) * 60, 3.0);
     Worst w;
     w.Add(Calc(wet, kWorked), Direct(kWorkedRow, weather));
-    w.ExpectWithin(1e-13, 1e-5);
+    w.ExpectWithin(1e-11, 1e-4);
 }
 
 // The date must be one; the message names the field.
@@ -240,7 +240,7 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
         bool completed = false;
         w.Add(Calc(calc, Line(r), &completed), e);
         EXPECT_TRUE(completed);
-        w.ExpectWithin(1e-13, 1e-5);
+        w.ExpectWithin(1e-11, 1e-4);
     }
     EXPECT_EQ(Direct(old).status, 1);
     EXPECT_EQ(Calc(calc, std::string(kWorked) + "\t1"), "error: expected 14 tab-separated fields, got 15");
@@ -333,17 +333,17 @@ TEST(Precise, GermanLocaleProgram)
     std::remove(input.c_str());
 }
 
-// A night plan: many objects at each of a few instants, rows grouped by
-// instant, against the same rows shuffled (every instant then evaluated
-// afresh): the same texts, row for row.
+// A night plan: 40 objects at each of 30 instants 6 min apart, rows grouped
+// by instant, against the same rows shuffled: the same texts, row for row.
+// Each row's texts depend on the row alone, never on the rows before it.
 TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
 {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> uniform(0, 1);
     std::vector<std::string> rows;
-    for (int night = 0; night < 6; ++night) {
+    for (int instant = 0; instant < 30; ++instant) {
         for (int object = 0; object < 40; ++object) {
-            const Row r{2026, 1 + night, 10.0 + night, 22, 15.0 + night, 1, 48.2, 16.37,
+            const Row r{2026, 1, 10, 22, 6.0 * instant, 1, 48.2, 16.37,
                         std::floor(24 * uniform(random)), std::floor(60 * uniform(random)), 60 * uniform(random),
                         std::floor(-60 + 150 * uniform(random)), -30, 12.5};
             rows.push_back(Line(r));
@@ -361,7 +361,9 @@ TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
-    EXPECT_EQ(Direct(kWorkedRow).status, 0);
+    // And a row on its own, with nothing before it.
+    LineCalculator alone(Precise());
+    EXPECT_EQ(Calc(alone, rows[777]), Calc(grouped, rows[777]));
 }
 
 // A track: one object every 30 s for two days, each row its own instant.
@@ -392,7 +394,7 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
     const tavik::ObservedCounters& c = rows.Place().Counters();
     EXPECT_GT(c.interpolated, 5700u);
     EXPECT_EQ(c.checkFailures, 0u);
-    w.ExpectWithin(1e-11, 0.01);
+    w.ExpectWithin(1e-11, 1e-4);
     std::printf("track: %llu rows interpolated, %llu nodes; worst LAST %.3g h, alt %.3g mas, az %.3g mas\n",
                 static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes), w.last,
                 w.alt, w.az);
@@ -423,7 +425,7 @@ TEST(Precise, RandomRowsAgreeWithERFA)
             ASSERT_GE(e.status, 0);
             w.Add(Calc(calc, Line(r)), e);
         }
-        w.ExpectWithin(1e-12, 1e-4);
+        w.ExpectWithin(1e-11, 1e-4);
         std::printf("random rows, pressure %g: worst LAST %.3g h, alt %.3g mas, az %.3g mas\n", pressure, w.last,
                     w.alt, w.az);
     }
