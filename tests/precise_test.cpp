@@ -134,6 +134,19 @@ std::string Calc(LineCalculator& calc, const std::string& line, bool* completed 
     return out;
 }
 
+// A line's fourteen fields (the line has all of them).
+std::array<std::string_view, 14> Fields(const std::string& line)
+{
+    std::array<std::string_view, 14> fields;
+    std::size_t start = 0;
+    for (std::size_t f = 0; f < 14; ++f) {
+        const std::size_t tab = line.find('\t', start);
+        fields[f] = std::string_view(line).substr(start, tab - start);
+        start = tab + 1;
+    }
+    return fields;
+}
+
 BatchMode Precise(const PreciseSettings& s = {})
 {
     BatchMode mode;
@@ -247,6 +260,22 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
     std::string big = kWorked;
     big.replace(big.find("17.3"), 4, "1e400");
     EXPECT_EQ(Calc(calc, big), "error: Floating point overflow.");
+
+    // A height ERFA takes but cannot make a place of: an error, not NaNs.
+    PreciseSettings far;
+    far.height = 1e300;
+    LineCalculator beyond(Precise(far));
+    EXPECT_EQ(Calc(beyond, kWorked), "error: no observed place for these values");
+
+    // Appending keeps what is there; a stop leaves no part of the results.
+    tavik::PreciseRows rows{PreciseSettings{}};
+    std::string out = "before\t";
+    const std::string worked = kWorked;
+    EXPECT_TRUE(rows.Append(Fields(worked), out));
+    EXPECT_EQ(out, "before\t" + Calc(calc, kWorked));
+    out = "before\t";
+    EXPECT_FALSE(rows.Append(Fields(big), out));
+    EXPECT_EQ(out, "before\terror: Floating point overflow.");
 }
 
 namespace {
@@ -380,15 +409,8 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
         Row r = start;
         r.minutes = 0.5 * k;
         const std::string line = Line(r);
-        std::array<std::string_view, 14> fields;
-        std::size_t start_ = 0;
-        for (int f = 0; f < 14; ++f) {
-            const std::size_t tab = line.find('\t', start_);
-            fields[static_cast<std::size_t>(f)] = std::string_view(line).substr(start_, tab - start_);
-            start_ = tab + 1;
-        }
         std::string out;
-        ASSERT_TRUE(rows.Process(fields, out)) << out;
+        ASSERT_TRUE(rows.Process(Fields(line), out)) << out;
         w.Add(out, Direct(r, weather));
     }
     const tavik::ObservedCounters& c = rows.Place().Counters();
