@@ -421,9 +421,7 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
-    const bool completed = preciseRows_.Process(fields, preciseOut_);
-    out += preciseOut_;
-    return completed;
+    return preciseRows_.Append(fields, out);
 }
 
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode,

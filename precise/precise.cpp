@@ -67,7 +67,11 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
     dayFraction = day - whole;
 }
 
-void AppendNumber(double value, std::string& out) { out += FloatToStr(value); }
+void AppendNumber(double value, std::string& out)
+{
+    char text[kMaxNumberText];
+    out.append(text, FloatToChars(value, text));
+}
 
 void Finite(double value)
 {
@@ -133,14 +137,15 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
                        ") is outside the dates ERFA accepts";
                 return false;
             }
-            instantResults_ = FloatToStr(julianDay);
+            instantResults_.clear();
+            AppendNumber(julianDay, instantResults_);
             instantResults_ += '\t';
             // From the two parts: utc1 - 2447891.5 is exact, so the days keep
             // every digit of the day fraction (julianDay - 2447891.5 would
             // carry the rounding of the Julian day, 2e-10 d).
-            instantResults_ += FloatToStr((utc1 - kEpochJulianDay) + utc2);
+            AppendNumber((utc1 - kEpochJulianDay) + utc2, instantResults_);
             instantResults_ += '\t';
-            instantResults_ += FloatToStr(place_.SiderealHours());
+            AppendNumber(place_.SiderealHours(), instantResults_);
             instantResults_ += '\t';
             for (std::size_t i = 0; i < kInstantFields; ++i)
                 instantTexts_[i].assign(fields[i]);
