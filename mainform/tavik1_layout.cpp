@@ -18,6 +18,7 @@ void Place(QWidget* widget, design::Box box)
 }
 
 const QColor kAqua(0, 255, 255);
+const QColor kOnAqua(0, 0, 0);
 
 void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
@@ -108,6 +109,9 @@ void TForm1::CreateResults()
         label->setObjectName(QStringLiteral("Label%1").arg(k + 1));
         Place(label, design::kResults[k]);
         Paint(label, QPalette::Window, kAqua);
+        // Aqua is part of the window's design, so its text stays dark in
+        // every palette (a dark desktop style's light text is unreadable on it).
+        Paint(label, QPalette::WindowText, kOnAqua);
         label->SetSelectable();
         label->setAccessibleName(QString::fromLatin1(design::ResultCaption(k).text));
         results_[static_cast<std::size_t>(k)] = label;
@@ -116,7 +120,8 @@ void TForm1::CreateResults()
 
 void TForm1::CreateMenus()
 {
-    MainMenu1 = menuBar();
+    MainMenu1 = new TMainMenu(this);
+    setMenuBar(MainMenu1);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     // Captions are shown as they are: no accelerator letters.
     File1 = MainMenu1->addMenu(QStringLiteral("File"));

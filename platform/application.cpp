@@ -2,16 +2,18 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSpacerItem>
 #include <cfenv>
 
 #include "display.h"
 #include "exceptions.h"
-#include "helpengine.h"
 #include "numtext.h"
+#include "placement.h"
 
 namespace tavik {
 
@@ -30,10 +32,16 @@ std::string ApplicationTitleFromPath(std::string_view programPath)
 }
 
 TApplication::TApplication(int& argc, char** argv)
-    : qtApp_(OpenDisplayOrExit(argc, argv)), help_(std::make_unique<HelpEngine>())
+    : qtApp_(OpenDisplayOrExit(argc, argv)),
+      help_(std::make_unique<HelpEngine>([this](const std::string& text, const std::string& caption) {
+          MessageBox(text, caption, MB_OK | MB_ICONWARNING);
+      }))
 {
     Application = this;
     title_ = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
+    // The window class the desktop entry's StartupWMClass names, whatever
+    // the program file is called, so task bars find the entry and its icon.
+    QCoreApplication::setApplicationName(QStringLiteral("tavik"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
     // The format named, so Qt does not probe every image reader at start.
     QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
@@ -42,9 +50,6 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
-    // A help window opened from the program closes with it.
-    if (!HelpFile.empty())
-        HelpCommand(HELP_QUIT, 0);
     for (auto& form : forms_)
         delete form.data();
     forms_.clear();
@@ -66,22 +71,48 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qtApp_.get() && event->type() == QEvent::LocaleChange)
         ReadDecimalSeparator();
+    // The close request has not been answered yet: look once it has been.
+    if (watched == mainForm_.data() && event->type() == QEvent::Close)
+        QMetaObject::invokeMethod(this, &TApplication::QuitWhenMainFormCloses, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
+}
+
+void TApplication::QuitWhenMainFormCloses()
+{
+    // Closing the main window ends the message loop even while other
+    // windows (the help window) are still open.
+    const QWidget* form = mainForm_.data();
+    if (running_ && (form == nullptr || !form->isVisible()))
+        QCoreApplication::quit();
 }
 
 void TApplication::AdoptForm(QWidget* form)
 {
     forms_.emplace_back(form);
-    if (mainForm_.isNull())
+    if (form->minimumSize() == form->maximumSize()) {
+        // Maximising a window that cannot grow would only move it.
+        form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    }
+    if (mainForm_.isNull()) {
         mainForm_ = form;
+        form->installEventFilter(this);
+    }
 }
 
 int TApplication::Run()
 {
     if (mainForm_.isNull())
         return 0;
+    KeepInside(mainForm_, ScreenOf(mainForm_), FrameMargins(mainForm_));
     mainForm_->show();
-    return QApplication::exec();
+    running_ = true;
+    const int status = QApplication::exec();
+    running_ = false;
+    // A help window opened from the program closes with it.
+    if (!HelpFile.empty())
+        HelpCommand(HELP_QUIT, 0);
+    return status;
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
@@ -102,6 +133,17 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
         box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    // A window manager draws the caption between an icon and up to three
+    // buttons, in a bold face; a short text ("Kestrane 1.1") would leave
+    // the box too narrow and the caption cut to "...".
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int width = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     box.exec();
     return IDOK;
 }

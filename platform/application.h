@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "helpengine.h"
+
 class QApplication;
 
 namespace tavik {
-
-class HelpEngine;
 
 // Message box flags, combined with |: the buttons (only one OK button exists)
 // and the icon (none, a stop sign or a warning triangle).
@@ -26,10 +26,6 @@ enum MessageBoxFlags : unsigned {
     MB_ICONWARNING = 0x30,
 };
 enum MessageBoxResult : int { IDOK = 1 };
-
-// Help commands.
-inline constexpr unsigned HELP_QUIT = 2;
-inline constexpr unsigned HELP_CONTENTS = 3;
 
 // One message box as it was asked for.
 struct MessageBoxRecord {
@@ -53,7 +49,8 @@ public:
     // Ready for use: reads the decimal separator from the user's locale.
     void Initialize();
 
-    // Builds a window; the first one created becomes the main window.
+    // Builds a window; the first one created becomes the main window.  A
+    // window of fixed size offers no maximise button.
     template <class Form>
     void CreateForm(Form*& reference)
     {
@@ -62,10 +59,14 @@ public:
         AdoptForm(form);
     }
 
-    // Shows the main window and runs the message loop until it closes.
+    // Shows the main window (moved inside the available area of its screen
+    // where its place would leave it partly off-screen) and runs the message
+    // loop until the main window closes, whatever other windows are open.
+    // Then the help window, if any, is closed.
     int Run();
 
-    // A modal box with `text` shown as plain text; returns the button pressed.
+    // A modal box with `text` shown as plain text, wide enough that a window
+    // manager shows `caption` whole; returns the button pressed.
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
     // The error box for a failure: the message (with a full stop added, see
@@ -99,6 +100,7 @@ protected:
 private:
     void AdoptForm(QWidget* form);
     void ReadDecimalSeparator();
+    void QuitWhenMainFormCloses();
 
     std::unique_ptr<QApplication> qtApp_;
     std::unique_ptr<HelpEngine> help_;
@@ -106,6 +108,7 @@ private:
     QPointer<QWidget> mainForm_;
     std::vector<QPointer<QWidget>> forms_;
     MessageBoxHook messageBoxHook_;
+    bool running_ = false;
 };
 
 // The one application object of the run.

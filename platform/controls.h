@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
@@ -15,12 +16,16 @@
 namespace tavik {
 
 // A single-line input field.  Its text starts empty and has no length limit;
-// tabbing into it selects the whole text.
+// tabbing into it selects the whole text.  A key pressed with Alt held types
+// nothing (Alt+F is a command key, never an "f").
 class TEdit final : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent);
     std::string Text() const { return text().toStdString(); }
     void SetText(const std::string& value) { setText(QString::fromStdString(value)); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A caption or result field: opaque, left-aligned, plain text only.
@@ -52,14 +57,30 @@ public:
     void SetPicture(const QString& resource);
 };
 
-// A multi-line field whose lines are the data file's line store.
+// A multi-line field whose lines are the data file's line store.  Like an
+// input field, it types nothing while Alt is held.
 class TMemo final : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent);
     TMemoLines* Lines() { return &lines_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     TMemoLines lines_;
+};
+
+// A window's menu bar.  The keyboard reaches it without accelerator letters:
+// F10, or Alt pressed and released with no other key between, opens the
+// first menu, from where the arrow keys, Enter and Escape go on.
+class TMainMenu final : public QMenuBar {
+public:
+    explicit TMainMenu(QWidget* window);
+    void OpenFirstMenu();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 }  // namespace tavik

@@ -1,12 +1,15 @@
 #include "helpengine.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "application.h"
+#include "placement.h"
 
 #ifndef TAVIK_DATA_DIR
 #define TAVIK_DATA_DIR "/usr/local/share/tavik"
@@ -14,7 +17,7 @@
 
 namespace tavik {
 
-HelpEngine::HelpEngine() = default;
+HelpEngine::HelpEngine(Notice notice) : notice_(std::move(notice)) {}
 
 HelpEngine::~HelpEngine() { delete window_.data(); }
 
@@ -58,25 +61,50 @@ bool HelpEngine::WinHelp(QWidget* owner, const std::string& file, unsigned comma
         std::string text = "Cannot find the help file \"" + file + "\".\n\nIt was looked for in:";
         for (const QString& folder : SearchFolders())
             text += "\n" + QDir::toNativeSeparators(folder).toStdString();
-        if (Application != nullptr)
-            Application->MessageBox(text, "Help", MB_OK | MB_ICONWARNING);
+        if (notice_)
+            notice_(text, "Help");
         return false;
     }
 
-    if (window_.isNull()) {
-        window_ = new QTextBrowser();
-        window_->setAttribute(Qt::WA_DeleteOnClose);
-        window_->setOpenExternalLinks(false);
-        window_->resize(640, 560);
-        if (owner != nullptr)
-            window_->move(owner->frameGeometry().topRight() + QPoint(16, 0));
-    }
-    window_->setWindowTitle(QStringLiteral("%1 - Help").arg(QFileInfo(path).fileName()));
+    if (window_.isNull())
+        OpenWindow(owner);
+    const QString ownerTitle = owner != nullptr ? owner->windowTitle() : QString();
+    window_->setWindowTitle(ownerTitle.isEmpty() ? QStringLiteral("%1 - Help").arg(QFileInfo(path).fileName())
+                                                 : ownerTitle + QStringLiteral(" Help"));
     window_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
     window_->show();
     window_->raise();
     window_->activateWindow();
     return true;
+}
+
+void HelpEngine::OpenWindow(QWidget* owner)
+{
+    window_ = new QTextBrowser();
+    window_->setObjectName(QStringLiteral("help"));
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    // The program ends when its main window closes, not when this one does.
+    window_->setAttribute(Qt::WA_QuitOnClose, false);
+    window_->setOpenExternalLinks(false);
+
+    auto* close = new QAction(window_);
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!keys.contains(key))
+            keys.append(key);
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window_, &QWidget::close);
+    window_->addAction(close);
+
+    // Beside the owner, inside the available area of the owner's screen;
+    // the help window's frame is taken to be like the owner's.
+    QScreen* screen = ScreenOf(owner);
+    const QMargins margins = FrameMargins(owner != nullptr ? owner : window_.data());
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), kUsualSize);
+    window_->resize(kUsualSize.boundedTo(area.size().shrunkBy(margins)));
+    window_->move(owner != nullptr ? owner->frameGeometry().topRight() + QPoint(16, 0) : area.topLeft());
+    KeepInside(window_, screen, margins);
 }
 
 }  // namespace tavik

@@ -4,22 +4,37 @@
 // beside the program, then in the installed data folder (as built, then
 // relative to the program: <bin>/../share/tavik).  HELP_CONTENTS
 // opens it at its top in the help window (raising the window if it is
-// already open); HELP_QUIT closes the window.  A missing file is told in the
-// engine's own message box, and a later request looks again.
+// already open); HELP_QUIT closes the window.  A missing file is told
+// through the engine's notice (a message box in the program), and a later
+// request looks again.
+//
+// The help window is titled after its owner ("Kestrane" gives "Kestrane
+// Help"), opens beside the owner and wholly inside the available area of
+// the owner's screen (smaller than its usual size on a small or scaled
+// screen), and closes with Escape or Ctrl+W; Alt+Left and Alt+Right go back
+// and forward through the pages seen.
 #pragma once
 
 #include <QPointer>
 #include <QStringList>
+#include <QTextBrowser>
+#include <functional>
 #include <string>
 
 class QWidget;
-#include <QTextBrowser>
 
 namespace tavik {
 
+// Help commands (the values of the classic Windows help API).
+inline constexpr unsigned HELP_QUIT = 2;
+inline constexpr unsigned HELP_CONTENTS = 3;
+
 class HelpEngine {
 public:
-    HelpEngine();
+    // Tells the user what went wrong: a text and a caption.
+    using Notice = std::function<void(const std::string& text, const std::string& caption)>;
+
+    explicit HelpEngine(Notice notice);
     ~HelpEngine();
     HelpEngine(const HelpEngine&) = delete;
     HelpEngine& operator=(const HelpEngine&) = delete;
@@ -37,7 +52,13 @@ public:
     // The help window, while it is open (for tests).
     QTextBrowser* Window() const { return window_.data(); }
 
+    // The help window's usual size, before it is fitted to the screen.
+    static constexpr QSize kUsualSize{640, 560};
+
 private:
+    void OpenWindow(QWidget* owner);
+
+    Notice notice_;
     QPointer<QTextBrowser> window_;
 };
 

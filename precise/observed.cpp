@@ -58,18 +58,22 @@ void ObservedPlace::EvaluateNode(double index, SlowTerms& out) noexcept
 // over five consecutive nodes is within its limit; `predicted` holds the
 // cubic extrapolation of the fifth node from the other four and `node` its
 // exact value, whose difference is that fourth difference.
-bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) const noexcept
+bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) noexcept
 {
     SlowTerms p = predicted;
     SlowTerms n = node;
     const double* a = Terms(p);
     const double* b = Terms(n);
+    bool within = true;
     for (int i = 0; i < kTermCount; ++i) {
         const double limit = i < 3 ? kPositionLimit : i < 6 ? kVelocityLimit : i < 9 ? kPositionLimit : kAngleLimit;
-        if (!(std::fabs(a[i] - b[i]) <= limit))
-            return false;
+        const double ratio = std::fabs(a[i] - b[i]) / limit;
+        if (!(ratio <= 1.0))
+            within = false;
+        if (ratio > counters_.worstCheck)
+            counters_.worstCheck = ratio;
     }
-    return true;
+    return within;
 }
 
 namespace {
@@ -89,26 +93,26 @@ void Lagrange4(const double* f0, const double* f1, const double* f2, const doubl
 
 }  // namespace
 
-void ObservedPlace::BuildWindow(double base) noexcept
+// Node `index` of the grid, from the cache or evaluated into it.
+const ObservedPlace::SlowTerms& ObservedPlace::Node(double index) noexcept
 {
-    for (int i = 0; i < 4; ++i)
-        EvaluateNode(base + i, nodes_[i]);
-    SlowTerms fifth, predicted;
-    EvaluateNode(base + 4, fifth);
-    Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), 4.0, Terms(predicted),
-              kTermCount);
-    base_ = base;
-    windowValid_ = true;
-    windowTrusted_ = Predicts(predicted, fifth);
-    if (!windowTrusted_)
-        ++counters_.checkFailures;
+    const auto slot = static_cast<std::size_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) & (kCacheSlots - 1));
+    CachedNode& node = cache_[slot];
+    if (!node.valid || node.index != index) {
+        EvaluateNode(index, node.terms);
+        node.index = index;
+        node.valid = true;
+    }
+    return node.terms;
 }
 
-// The slow terms at TT (tt1, tt2) from the window of nodes around it, moving
-// or building the window as needed.  Returns false when the instant is to be
-// evaluated exactly instead: a jump away from the window (until a second
-// instant lands near the first, so rows in no particular order cost one
-// evaluation each), or a window whose check failed.
+// The slow terms at TT (tt1, tt2), interpolated between the grid nodes around
+// it.  Returns false when the instant is to be evaluated exactly instead: a
+// window whose check fails, or an instant beyond the grid.
+//
+// The value is a function of the instant alone (the nodes, the window and
+// its check are fixed by the grid), never of the rows before it: a row gives
+// the same texts whatever comes before it, in any order, in any worker.
 //
 // Error bound.  Each term f is a smooth function of TT (the ERFA series are
 // sums of sines of arguments linear in time, times low powers of time).  The
@@ -118,66 +122,39 @@ void ObservedPlace::BuildWindow(double base) noexcept
 // so |error| <= 0.0235 h^4 max|f^(4)|.  The fourth difference over five
 // consecutive nodes is exactly h^4 f^(4)(eta) for an eta among them.  The
 // shortest periods of the nutation and Earth-orbit terms are days, so
-// f^(4) changes little over the 4 h that five nodes span, and the error of
-// the cubic is about 0.0235 times the fourth difference.  A window is used
-// only when the fourth difference over the five nodes that cover it is at
-// most 8 times the error allowed (1 microarcsecond for the angles, see the
-// limits above): an error of about 0.19 microarcsecond, with a margin of
-// more than 5 for the change of f^(4) across the nodes.  Measured over
-// 250,000 instants, the largest differences from the exact evaluation are
-// far below this (docs/accuracy.md).
+// f^(4) changes little over the 6 h that five nodes span, and the error of
+// the cubic is about 0.0235 times the fourth difference.  The check: a
+// window (nodes n-1 .. n+2) is used only when the fourth difference over
+// the nodes n-1 .. n+3 is at most 8 times the error allowed (1
+// microarcsecond for the angles, see the limits above), that is an error of
+// about 0.19 microarcsecond, with a margin of more than 5 for the change of
+// f^(4) across the nodes.  Measured at 10,000 windows from 1800 to 2200 the
+// largest fourth difference is 5 % of its limit, and the interpolated rows
+// agree with the exact evaluation to the printed digits
+// (docs/accuracy.md).
 bool ObservedPlace::Interpolated(double tt1, double tt2, SlowTerms& out) noexcept
 {
     const double u = ((tt1 - ERFA_DJ00) + tt2) * kStepsPerDay;
     if (!std::isfinite(u) || std::fabs(u) > 1e15)
         return false;
-    const double k = std::floor(u);
-    const double base = k - 1.0;
-
-    if (windowValid_ && base == base_ + 1.0) {
-        // One step later: the new node, checked against the prediction of
-        // the four before it, then the window moves.
-        SlowTerms next, predicted;
-        EvaluateNode(base_ + 4.0, next);
-        Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), 4.0, Terms(predicted),
-                  kTermCount);
-        windowTrusted_ = Predicts(predicted, next);
-        if (!windowTrusted_)
-            ++counters_.checkFailures;
-        nodes_[0] = nodes_[1];
-        nodes_[1] = nodes_[2];
-        nodes_[2] = nodes_[3];
-        nodes_[3] = next;
-        base_ = base;
-    } else if (windowValid_ && base == base_ - 1.0) {
-        // One step earlier: the same the other way.
-        SlowTerms previous, predicted;
-        EvaluateNode(base_ - 1.0, previous);
-        Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), -1.0, Terms(predicted),
-                  kTermCount);
-        windowTrusted_ = Predicts(predicted, previous);
-        if (!windowTrusted_)
-            ++counters_.checkFailures;
-        nodes_[3] = nodes_[2];
-        nodes_[2] = nodes_[1];
-        nodes_[1] = nodes_[0];
-        nodes_[0] = previous;
-        base_ = base;
-    } else if (!windowValid_ || base != base_) {
-        // A jump: evaluate exactly, unless the instant before was a jump
-        // that landed near this one.
-        if (!(haveFar_ && std::fabs(u - farIndex_) < 2.0)) {
-            haveFar_ = true;
-            farIndex_ = u;
-            return false;
-        }
-        BuildWindow(base);
+    const double base = std::floor(u) - 1.0;
+    const double* f[5];
+    for (int i = 0; i < 5; ++i) {
+        SlowTerms& copy = window_[i];
+        copy = Node(base + i);
+        f[i] = Terms(copy);
     }
-    haveFar_ = false;
-    if (!windowTrusted_)
+    if (base != checkedBase_) {
+        SlowTerms predicted;
+        Lagrange4(f[0], f[1], f[2], f[3], 4.0, Terms(predicted), kTermCount);
+        checkedTrusted_ = Predicts(predicted, window_[4]);
+        if (!checkedTrusted_)
+            ++counters_.checkFailures;
+        checkedBase_ = base;
+    }
+    if (!checkedTrusted_)
         return false;
-    Lagrange4(Terms(nodes_[0]), Terms(nodes_[1]), Terms(nodes_[2]), Terms(nodes_[3]), u - base, Terms(out),
-              kTermCount);
+    Lagrange4(f[0], f[1], f[2], f[3], u - base, Terms(out), kTermCount);
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace tavik {
 
@@ -29,8 +31,9 @@ struct ObservedCounters {
     std::uint64_t reused = 0;        // same instant and site as the call before
     std::uint64_t exact = 0;         // the ERFA models evaluated at the instant
     std::uint64_t interpolated = 0;  // slow terms interpolated between nodes
-    std::uint64_t nodes = 0;         // interpolation nodes evaluated
-    std::uint64_t checkFailures = 0; // windows refused by the node check
+    std::uint64_t nodes = 0;         // grid nodes evaluated
+    std::uint64_t checkFailures = 0; // window checks that failed
+    double worstCheck = 0.0;         // largest fourth difference / its limit
 };
 
 class ObservedPlace {
@@ -50,14 +53,13 @@ public:
     // Notes:
     // 1) Polar motion is zero; DUT1, height and weather come from the
     //    settings.
-    // 2) The parameters equal eraApco13's whenever the models are evaluated
-    //    at the instant itself: on the first call, after a jump in time, and
-    //    in rows that come in no particular order.  While instants follow
-    //    one another closely, the slow terms (Earth's position and velocity,
-    //    the CIP X,Y, the CIO locator s and the equation of the origins) are
-    //    interpolated between nodes; the error bound and its check are beside
-    //    the code.  Everything else (time scales, Earth rotation angle, site,
-    //    refraction) is computed for every instant.
+    // 2) The slow terms (Earth's position and velocity, the CIP X,Y, the CIO
+    //    locator s and the equation of the origins) are interpolated between
+    //    nodes of a fixed grid in TT, 1.5 h apart, kept in a small cache; the
+    //    error bound and its check are beside the code.  Everything else
+    //    (time scales, Earth rotation angle, site, refraction) is computed
+    //    for every instant, as eraApco13 does.  The result depends on the
+    //    arguments alone, never on the calls before.
     // 3) A call with the same arguments as the call before does nothing.
     int Prepare(double utc1, double utc2, double elong, double phi);
 
@@ -77,7 +79,8 @@ public:
     //                 0 <= A < 360
     void Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept;
 
-    // Turns the interpolation off (every instant evaluated exactly).
+    // Turns the interpolation off (every instant evaluated as eraApco13
+    // does; for comparisons).
     void SetInterpolation(bool on) noexcept { interpolate_ = on; }
 
     const ObservedCounters& Counters() const noexcept { return counters_; }
@@ -96,8 +99,8 @@ private:
     static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
     bool Interpolated(double tt1, double tt2, SlowTerms& out) noexcept;
     void EvaluateNode(double index, SlowTerms& out) noexcept;
-    bool Predicts(const SlowTerms& predicted, const SlowTerms& node) const noexcept;
-    void BuildWindow(double base) noexcept;
+    const SlowTerms& Node(double index) noexcept;
+    bool Predicts(const SlowTerms& predicted, const SlowTerms& node) noexcept;
 
     PreciseSettings settings_;
     double refa_ = 0.0, refb_ = 0.0;
@@ -113,13 +116,19 @@ private:
     double exactTt1_ = 0.0, exactTt2_ = 0.0;
     SlowTerms exact_{};
 
-    // Interpolation window: nodes base .. base+3 on the TT grid.
-    bool windowValid_ = false;
-    bool windowTrusted_ = false;
-    double base_ = 0.0;
-    SlowTerms nodes_[4]{};
-    bool haveFar_ = false;
-    double farIndex_ = 0.0;
+    // Grid nodes met lately (a track's, a night's), by index modulo the
+    // number of slots; the five nodes of the last window; the last window
+    // checked and its verdict.
+    static constexpr std::size_t kCacheSlots = 32;
+    struct CachedNode {
+        bool valid = false;
+        double index = 0.0;
+        SlowTerms terms{};
+    };
+    CachedNode cache_[kCacheSlots]{};
+    SlowTerms window_[5]{};
+    double checkedBase_ = std::numeric_limits<double>::quiet_NaN();
+    bool checkedTrusted_ = false;
 
     eraASTROM astrom_{};
     double cosEral_ = 1.0, sinEral_ = 0.0;

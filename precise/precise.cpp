@@ -67,6 +67,8 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
     dayFraction = day - whole;
 }
 
+void AppendNumber(double value, std::string& out) { out += FloatToStr(value); }
+
 void Finite(double value)
 {
     if (!std::isfinite(value))
@@ -95,6 +97,12 @@ PreciseRows::PreciseRows(const PreciseSettings& settings) : place_(settings) {}
 bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
 {
     out.clear();
+    return Append(fields, out);
+}
+
+bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    const std::size_t start = out.size();
     try {
         bool sameInstant = haveInstant_;
         for (std::size_t i = 0; sameInstant && i < kInstantFields; ++i)
@@ -103,7 +111,7 @@ bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>
         double v[kPreciseFieldCount] = {};
         for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
             if (!ReadField(fields[i], v[i])) {
-                out = "error: ";
+                out += "error: ";
                 out += kEmptyFieldMessage;
                 return false;
             }
@@ -121,8 +129,8 @@ bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>
             Finite(phi);
             const double julianDay = utc1 + utc2;
             if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
-                out = "error: the instant (Julian day " + FloatToStr(julianDay) +
-                      ") is outside the dates ERFA accepts";
+                out += "error: the instant (Julian day " + FloatToStr(julianDay) +
+                       ") is outside the dates ERFA accepts";
                 return false;
             }
             instantResults_ = FloatToStr(julianDay);
@@ -142,15 +150,25 @@ bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>
         Finite(dc);
         double altitude = 0.0, azimuth = 0.0;
         place_.Observe(rc, dc, altitude, azimuth);
-        out = instantResults_;
-        out += FloatToStr(altitude);
+        if (!std::isfinite(altitude) || !std::isfinite(azimuth)) {
+            // Values ERFA takes but cannot make a place of (a height of
+            // 1e300 m puts the observer beyond the speed of light).
+            out += "error: no observed place for these values";
+            return false;
+        }
+        out += instantResults_;
+        AppendNumber(altitude, out);
         out += '\t';
-        out += FloatToStr(azimuth);
+        AppendNumber(azimuth, out);
         return true;
     } catch (const DateError& e) {
-        out = "error: " + e.Message();
+        out.resize(start);
+        out += "error: ";
+        out += e.Message();
     } catch (const Exception& e) {
-        out = "error: " + ErrorBoxText(e.Message());
+        out.resize(start);
+        out += "error: ";
+        out += ErrorBoxText(e.Message());
     }
     return false;
 }

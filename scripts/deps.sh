@@ -53,10 +53,13 @@ fuzz_pkgs=(clang libclang-rt-14-dev)
 package_pkgs=(dpkg-dev file lintian)
 
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
-# program, a CUPS server with a PDF printer, the soak run's tools.
+# program, a window manager and its tools with screenshots, GNOME's dark
+# style through Qt's GTK theme, a CUPS server with a PDF printer, the soak
+# run's tools.
 test_pkgs=(
     libgtest-dev libgmock-dev
     xauth xdotool vncsnapshot
+    openbox wmctrl imagemagick qt6-gtk-platformtheme
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
     time
     locales-all

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Private virtual X display for tests (Xvfb, 1280x1024x24, 96 dpi, no TCP).
 #
-#   xvfb-sandbox.sh start DIR   starts Xvfb on a free display; writes its pid to
-#                               DIR/xvfb.pid and the display (":N") to DIR/display,
-#                               and prints "export DISPLAY=:N" on stdout
+#   xvfb-sandbox.sh start DIR [WxH]  starts Xvfb on a free display (a screen of
+#                               W by H pixels, 1280x1024 if not given); writes its
+#                               pid to DIR/xvfb.pid and the display (":N") to
+#                               DIR/display, and prints "export DISPLAY=:N" on stdout
 #   xvfb-sandbox.sh stop DIR
 set -euo pipefail
 
 die() { echo "xvfb-sandbox: $*" >&2; exit 1; }
 
 usage() {
-    echo "usage: $0 start DIR | stop DIR" >&2
+    echo "usage: $0 start DIR [WxH] | stop DIR" >&2
     exit 2
 }
 
@@ -19,7 +20,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/sandbox-lib.sh"
 sandbox_name_failures xvfb-sandbox
 
 start() {
-    local dir=$1
+    local dir=$1 size=${2:-1280x1024}
+    [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || die "screen size must be WIDTHxHEIGHT, not '$size'"
     command -v Xvfb >/dev/null || die "Xvfb not found; run scripts/deps.sh"
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd -P)
@@ -35,7 +37,7 @@ start() {
     # started right after another (the benchmarks' start-ups, xdotool calls
     # with no window open) met that now and then.
     exec 3>"$dir/xvfb.displayfd"
-    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 -dpi 96 \
+    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x24" -dpi 96 \
         </dev/null >>"$dir/xvfb.log" 2>&1 &
     local pid=$!
     exec 3>&-
@@ -74,9 +76,8 @@ stop() {
     rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
 }
 
-[[ $# -eq 2 ]] || usage
-case "$1" in
-    start) start "$2" ;;
-    stop) stop "$2" ;;
+case "${1:-}:$#" in
+    start:2 | start:3) start "$2" "${3:-}" ;;
+    stop:2) stop "$2" ;;
     *) usage ;;
 esac

@@ -46,9 +46,10 @@ e2e_finish() {
     return 0
 }
 
+# Starts a private X server; $1, if given, is the screen size (WxH).
 e2e_start_x() {
     local out
-    out=$("$scripts/xvfb-sandbox.sh" start "$work/x") || e2e_fail "no X server" "$work/x/xvfb.log"
+    out=$("$scripts/xvfb-sandbox.sh" start "$work/x" ${1:+"$1"}) || e2e_fail "no X server" "$work/x/xvfb.log"
     eval "$out"
 }
 
@@ -69,9 +70,10 @@ e2e_stop_x() {
     "$scripts/xvfb-sandbox.sh" stop "$work/x" >/dev/null 2>&1 || true
 }
 
-# Starts the program in the current folder; sets $pid and $win.
+# Starts the program in the current folder; sets $pid and $win.  Further
+# arguments are NAME=VALUE settings of the program's environment.
 e2e_launch() {
-    LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$1" >>"$work/log" 2>&1 &
+    LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb env "${@:2}" "$1" >>"$work/log" 2>&1 &
     pid=$!
     win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrane$' | head -n1 || true)
     [[ -n $win ]] || e2e_fail "no window"

@@ -19,6 +19,12 @@ add_test(NAME e2e_window
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_window.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+# The real program under a window manager (openbox): closing, the help
+# window on a small screen and at scale 2, keys, boxes, a dark style.
+add_test(NAME e2e_desktop
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_desktop.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_desktop PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
 # Both print commands through a private CUPS server with a PDF printer.
 add_test(NAME e2e_print
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_print.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)

@@ -9,12 +9,38 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <QScreen>
+#include <cmath>
+
 #include "gui_fixture.h"
 #include "helpengine.h"
+#include "placement.h"
 #include "windowfont.h"
 
 using namespace tavik;
 using namespace tavik::testing;
+
+namespace {
+
+// WCAG 2 contrast ratio of two colours (1 to 21; 4.5 is the floor for text).
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Copies the help file into the working directory, where the engine looks first.
+bool PlaceHelpFile()
+{
+    return QFile::exists(QStringLiteral("Tavik.hlp")) ||
+           QFile::copy(QStringLiteral(TAVIK_SOURCE_DIR "/help/Tavik.hlp"), QStringLiteral("Tavik.hlp"));
+}
+
+}  // namespace
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -147,6 +173,13 @@ private slots:
         QVERIFY(!window.form->ResultOnDisplay());
         QVERIFY(!window.form->Button1->isDefault());
         QVERIFY(!window.form->Button1->autoDefault());
+        // Not even on the focused button; the space bar presses it.
+        window.form->Button1->setFocus();
+        QTest::keyClick(window.form->Button1, Qt::Key_Return);
+        QTest::keyClick(window.form->Button1, Qt::Key_Enter);
+        QVERIFY(!window.form->ResultOnDisplay());
+        QTest::keyClick(window.form->Button1, Qt::Key_Space);
+        QVERIFY(window.form->ResultOnDisplay());
     }
 
     void aboutNamesTheProgram()
@@ -339,6 +372,205 @@ private slots:
         WindowFixture window;
         window.form->clmnu->trigger();
         QVERIFY(!window.form->isVisible());
+    }
+
+    // The run as the program makes it: the main window created by the
+    // application object, the message loop, Close while the help window is
+    // open.  The loop ends, and the help window goes with it.
+    void closingTheMainWindowEndsTheRunWithHelpOpen()
+    {
+        QTemporaryDir scratch;
+        const QString previousDir = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        QVERIFY(PlaceHelpFile());
+        TForm1* form = nullptr;
+        Application->CreateForm(form);
+        QVERIFY(Application->MainForm() == form);
+        // A window that cannot grow offers no maximise button.
+        QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+        bool helpShown = false;
+        QTimer::singleShot(0, form, [&] {
+            form->helpmnu->trigger();
+            helpShown = Application->Help().Window() != nullptr && Application->Help().Window()->isVisible();
+            form->clmnu->trigger();
+        });
+        // Should the loop not end, this ends it with a status the test sees.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        guard.start(10000);
+        const int status = Application->Run();
+        guard.stop();
+        QVERIFY(helpShown);
+        QCOMPARE(status, 0);
+        // Placed as designed on a screen large enough (800 by 600 here).
+        QCOMPARE(form->pos(), QPoint(56, 82));
+        QTRY_VERIFY(Application->Help().Window() == nullptr);
+        delete form;
+        Application->HelpFile.clear();
+        QDir::setCurrent(previousDir);
+    }
+
+    // The engine with the window as owner, as Help gives it in the program.
+    void helpWindowOpensInsideTheScreenAndClosesByKey()
+    {
+        WindowFixture window;
+        QVERIFY(PlaceHelpFile());
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            QVERIFY(Application->Help().WinHelp(window.form.get(), "Tavik.hlp", HELP_CONTENTS, 0));
+            QTextBrowser* help = Application->Help().Window();
+            QVERIFY(help != nullptr);
+            QCOMPARE(help->windowTitle(), QStringLiteral("Kestrane Help"));
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            // Its frame (taken like the main window's) lies inside the screen.
+            const QRect frame(help->pos(), help->size().grownBy(FrameMargins(window.form.get())));
+            const QRect area = window.form->screen()->availableGeometry();
+            QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                                          .arg(frame.x())
+                                                          .arg(frame.y())
+                                                          .arg(frame.width())
+                                                          .arg(frame.height())
+                                                          .arg(area.width())
+                                                          .arg(area.height())));
+            QTest::keySequence(help, key);
+            QTRY_VERIFY(Application->Help().Window() == nullptr);
+        }
+    }
+
+    void helpWindowGoesBackAndForwardWithAlt()
+    {
+        WindowFixture window;
+        QVERIFY(PlaceHelpFile());
+        window.form->helpmnu->trigger();
+        QTextBrowser* help = Application->Help().Window();
+        QVERIFY(help != nullptr);
+        const QUrl contents = help->source();
+        help->setSource(QUrl(contents.toString() + QStringLiteral("#menus")));
+        QTest::keyClick(help, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(help->source(), contents);
+        QTest::keyClick(help, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(help->source().fragment(), QStringLiteral("menus"));
+        Application->HelpCommand(HELP_QUIT, 0);
+        QTRY_VERIFY(Application->Help().Window() == nullptr);
+    }
+
+    // A frame is moved only as far as needed to lie inside the available
+    // area; one too large for it keeps its title bar in reach.
+    void framesAreMovedInsideTheAvailableArea_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("expected");
+        const QRect screen(0, 0, 1024, 768);
+        QTest::newRow("inside stays") << QRect(56, 82, 566, 356) << screen << QPoint(56, 82);
+        QTest::newRow("touching the edges stays") << QRect(382, 0, 642, 768) << screen << QPoint(382, 0);
+        QTest::newRow("right of the main window") << QRect(638, 82, 652, 596) << screen << QPoint(372, 82);
+        QTest::newRow("below the bottom") << QRect(100, 700, 200, 100) << screen << QPoint(100, 668);
+        QTest::newRow("left of and above the area") << QRect(-50, -20, 200, 100) << screen << QPoint(0, 0);
+        // A panel along the top: the area starts below it.
+        QTest::newRow("under a top panel") << QRect(56, 10, 566, 356) << QRect(0, 30, 1024, 738) << QPoint(56, 30);
+        // A second screen to the right of the first.
+        QTest::newRow("second screen") << QRect(2000, 82, 642, 581) << QRect(1024, 0, 1280, 1024)
+                                       << QPoint(1662, 82);
+        // Scale 2 on 1024x768: the main window is wider than the screen.
+        QTest::newRow("wider and taller than the area") << QRect(56, 82, 578, 366) << QRect(0, 0, 512, 384)
+                                                        << QPoint(0, 18);
+        QTest::newRow("wider than the area") << QRect(56, 82, 578, 300) << QRect(0, 0, 512, 384) << QPoint(0, 82);
+    }
+    void framesAreMovedInsideTheAvailableArea()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, expected);
+        const QRect fitted = FitInside(frame, area);
+        QCOMPARE(fitted.topLeft(), expected);
+        QCOMPARE(fitted.size(), frame.size());
+    }
+
+    // Alt with a letter is a command key, never text (Alt+F once typed
+    // "2002f"); F10 and a lone Alt open the first menu.
+    void altTypesNothingAndOpensTheMenus()
+    {
+        WindowFixture window;
+        QApplication::setActiveWindow(window.form.get());
+        TEdit* year = window.form->Edit1;
+        year->setFocus();
+        QTest::keyClicks(year, QStringLiteral("2002"));
+        QTest::keyClick(year, Qt::Key_F, Qt::AltModifier);
+        QTest::keyClick(year, Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(year->text(), QStringLiteral("2002"));
+        QTest::keyClick(year, '%', Qt::ShiftModifier);  // other modifiers still type
+        QCOMPARE(year->text(), QStringLiteral("2002%"));
+        const QString memo = window.form->Memo1->toPlainText();
+        QTest::keyClick(window.form->Memo1, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(window.form->Memo1->toPlainText(), memo);
+        QVERIFY(!window.form->File1->isVisible());
+
+        QTest::keyClick(year, Qt::Key_F10);
+        QTRY_VERIFY(window.form->File1->isVisible());
+        window.form->File1->close();
+        QTRY_VERIFY(!window.form->File1->isVisible());
+
+        year->setFocus();
+        QTest::keyPress(year, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(year, Qt::Key_Alt, Qt::NoModifier);
+        QTRY_VERIFY(window.form->File1->isVisible());
+        window.form->File1->close();
+        QVERIFY(window.form->File1->actions().first()->shortcut().isEmpty());
+    }
+
+    void aboutBoxLeavesRoomForItsCaption()
+    {
+        Application->SetMessageBoxHook(nullptr);
+        WindowFixture window;
+        int width = 0;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            width = box->width();
+            title = box->windowTitle();
+            box->accept();
+        });
+        window.form->aboutmnu->trigger();
+        QCOMPARE(title, QStringLiteral("About"));
+        // Beside the caption in bold, a title bar holds an icon and up to
+        // three buttons, each about one and a half lines high.
+        QFont bold = window.form->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY2(width >= metrics.horizontalAdvance(title) + 6 * metrics.height(), qPrintable(QString::number(width)));
+    }
+
+    // With a dark desktop palette the window follows it, except the results:
+    // dark text on their aqua.
+    void resultsStayReadableInADarkPalette()
+    {
+        const QPalette previous = QApplication::palette();
+        QPalette dark(QColor(53, 53, 53));  // a button colour; Qt derives the rest
+        dark.setColor(QPalette::Window, QColor(53, 53, 53));
+        dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+        dark.setColor(QPalette::Base, QColor(45, 45, 45));
+        dark.setColor(QPalette::Text, QColor(238, 238, 236));
+        QApplication::setPalette(dark);
+        {
+            WindowFixture window;
+            window.Type(kWorkedExample);
+            window.Calculate();
+            for (TLabel* result : window.form->Results()) {
+                const QPalette& palette = result->palette();
+                const double ratio = ContrastRatio(palette.color(result->foregroundRole()),
+                                                   palette.color(result->backgroundRole()));
+                QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+            }
+            const QPalette& caption = window.form->Label6->palette();
+            QCOMPARE(caption.color(QPalette::WindowText), QColor(238, 238, 236));
+            QVERIFY(ContrastRatio(caption.color(QPalette::WindowText), caption.color(QPalette::Window)) >= 4.5);
+            QCOMPARE(window.form->Edit1->palette().color(QPalette::Text), QColor(238, 238, 236));
+        }
+        QApplication::setPalette(previous);
     }
 };
 

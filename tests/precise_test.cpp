@@ -134,6 +134,19 @@ std::string Calc(LineCalculator& calc, const std::string& line, bool* completed 
     return out;
 }
 
+// A line's fourteen fields (the line has all of them).
+std::array<std::string_view, 14> Fields(const std::string& line)
+{
+    std::array<std::string_view, 14> fields;
+    std::size_t start = 0;
+    for (std::size_t f = 0; f < 14; ++f) {
+        const std::size_t tab = line.find('\t', start);
+        fields[f] = std::string_view(line).substr(start, tab - start);
+        start = tab + 1;
+    }
+    return fields;
+}
+
 BatchMode Precise(const PreciseSettings& s = {})
 {
     BatchMode mode;
@@ -159,9 +172,9 @@ TEST(Precise, WorkedRowAgreesWithERFA)
     EXPECT_EQ(e.status, 0);
     Worst w;
     w.Add(out, e);
-    // One evaluation at the instant itself: the same doubles as eraAtco13,
-    // up to the 15 digits of the texts (1e-12 degree is 3.6e-6 mas).
-    w.ExpectWithin(1e-13, 1e-5);
+    // The slow terms are interpolated between nodes; the interpolation's
+    // error is some 1e-5 mas, the texts' 15 digits 3.6e-6 mas (1e-12 deg).
+    w.ExpectWithin(1e-11, 1e-4);
 }
 
 // Refraction only with a pressure: it lifts the object (about 2 arcmin at
@@ -182,7 +195,7 @@ TEST(Precise, PressureSwitchesRefractionOn)
     EXPECT_LT((b[3] - a[3]) * 60, 3.0);
     Worst w;
     w.Add(Calc(wet, kWorked), Direct(kWorkedRow, weather));
-    w.ExpectWithin(1e-13, 1e-5);
+    w.ExpectWithin(1e-11, 1e-4);
 }
 
 // The date must be one; the message names the field.
@@ -240,13 +253,29 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
         bool completed = false;
         w.Add(Calc(calc, Line(r), &completed), e);
         EXPECT_TRUE(completed);
-        w.ExpectWithin(1e-13, 1e-5);
+        w.ExpectWithin(1e-11, 1e-4);
     }
     EXPECT_EQ(Direct(old).status, 1);
     EXPECT_EQ(Calc(calc, std::string(kWorked) + "\t1"), "error: expected 14 tab-separated fields, got 15");
     std::string big = kWorked;
     big.replace(big.find("17.3"), 4, "1e400");
     EXPECT_EQ(Calc(calc, big), "error: Floating point overflow.");
+
+    // A height ERFA takes but cannot make a place of: an error, not NaNs.
+    PreciseSettings far;
+    far.height = 1e300;
+    LineCalculator beyond(Precise(far));
+    EXPECT_EQ(Calc(beyond, kWorked), "error: no observed place for these values");
+
+    // Appending keeps what is there; a stop leaves no part of the results.
+    tavik::PreciseRows rows{PreciseSettings{}};
+    std::string out = "before\t";
+    const std::string worked = kWorked;
+    EXPECT_TRUE(rows.Append(Fields(worked), out));
+    EXPECT_EQ(out, "before\t" + Calc(calc, kWorked));
+    out = "before\t";
+    EXPECT_FALSE(rows.Append(Fields(big), out));
+    EXPECT_EQ(out, "before\terror: Floating point overflow.");
 }
 
 namespace {
@@ -333,17 +362,17 @@ TEST(Precise, GermanLocaleProgram)
     std::remove(input.c_str());
 }
 
-// A night plan: many objects at each of a few instants, rows grouped by
-// instant, against the same rows shuffled (every instant then evaluated
-// afresh): the same texts, row for row.
+// A night plan: 40 objects at each of 30 instants 6 min apart, rows grouped
+// by instant, against the same rows shuffled: the same texts, row for row.
+// Each row's texts depend on the row alone, never on the rows before it.
 TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
 {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> uniform(0, 1);
     std::vector<std::string> rows;
-    for (int night = 0; night < 6; ++night) {
+    for (int instant = 0; instant < 30; ++instant) {
         for (int object = 0; object < 40; ++object) {
-            const Row r{2026, 1 + night, 10.0 + night, 22, 15.0 + night, 1, 48.2, 16.37,
+            const Row r{2026, 1, 10, 22, 6.0 * instant, 1, 48.2, 16.37,
                         std::floor(24 * uniform(random)), std::floor(60 * uniform(random)), 60 * uniform(random),
                         std::floor(-60 + 150 * uniform(random)), -30, 12.5};
             rows.push_back(Line(r));
@@ -361,7 +390,9 @@ TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
-    EXPECT_EQ(Direct(kWorkedRow).status, 0);
+    // And a row on its own, with nothing before it.
+    LineCalculator alone(Precise());
+    EXPECT_EQ(Calc(alone, rows[777]), Calc(grouped, rows[777]));
 }
 
 // A track: one object every 30 s for two days, each row its own instant.
@@ -378,21 +409,14 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
         Row r = start;
         r.minutes = 0.5 * k;
         const std::string line = Line(r);
-        std::array<std::string_view, 14> fields;
-        std::size_t start_ = 0;
-        for (int f = 0; f < 14; ++f) {
-            const std::size_t tab = line.find('\t', start_);
-            fields[static_cast<std::size_t>(f)] = std::string_view(line).substr(start_, tab - start_);
-            start_ = tab + 1;
-        }
         std::string out;
-        ASSERT_TRUE(rows.Process(fields, out)) << out;
+        ASSERT_TRUE(rows.Process(Fields(line), out)) << out;
         w.Add(out, Direct(r, weather));
     }
     const tavik::ObservedCounters& c = rows.Place().Counters();
     EXPECT_GT(c.interpolated, 5700u);
     EXPECT_EQ(c.checkFailures, 0u);
-    w.ExpectWithin(1e-11, 0.01);
+    w.ExpectWithin(1e-11, 1e-4);
     std::printf("track: %llu rows interpolated, %llu nodes; worst LAST %.3g h, alt %.3g mas, az %.3g mas\n",
                 static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes), w.last,
                 w.alt, w.az);
@@ -423,7 +447,7 @@ TEST(Precise, RandomRowsAgreeWithERFA)
             ASSERT_GE(e.status, 0);
             w.Add(Calc(calc, Line(r)), e);
         }
-        w.ExpectWithin(1e-12, 1e-4);
+        w.ExpectWithin(1e-11, 1e-4);
         std::printf("random rows, pressure %g: worst LAST %.3g h, alt %.3g mas, az %.3g mas\n", pressure, w.last,
                     w.alt, w.az);
     }

@@ -9,6 +9,8 @@
 //   random  SAMPLES random rows, 1900-2100, in no particular order
 //   plan    1,000 objects x 100 instants 6 min apart, grouped by instant
 //   track   one object every 10 s through 30 nights (250,000 rows)
+//   epochs  2,000 short tracks (40 rows 10 s apart) at random epochs
+//           1800-2200, each with its own interpolation window
 // The random rows are also typed into the window's calculation (the same
 // date, clock time, zone, place and object, the longitude as a size with
 // the zone's direction) and its results compared with --precise's.
@@ -129,6 +131,8 @@ struct Worst {
                     static_cast<unsigned long long>(c.reused), static_cast<unsigned long long>(c.exact),
                     static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes),
                     static_cast<unsigned long long>(c.checkFailures));
+        if (c.nodes != 0)
+            std::printf("          largest fourth difference at a node check: %.3g of its limit\n", c.worstCheck);
     }
 };
 
@@ -271,11 +275,43 @@ int main(int argc, char** argv)
         trackCounters = rows.Place().Counters();
     }
 
+    // Short tracks at random epochs 1800-2200: 2,000 of 40 rows 10 s apart,
+    // each building its own window of nodes.
+    Worst epochsWorst;
+    tavik::ObservedCounters epochsCounters;
+    {
+        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        for (int track = 0; track < 2000; ++track) {
+            const double start = 2378496.5 + random.Uniform(0.0, 146097.0);
+            Fields f = {"",
+                        "",
+                        "",
+                        "",
+                        "",
+                        "",
+                        Text(random.Uniform(-89.0, 89.0), 4),
+                        Text(random.Uniform(-180.0, 180.0), 4),
+                        Text(random.Uniform(0.0, 24.0), 6),
+                        "0",
+                        "0",
+                        Text(std::asin(random.Uniform(-1.0, 1.0)) * ERFA_DR2D, 6),
+                        "0",
+                        "0"};
+            for (int k = 0; k < 40; ++k) {
+                SetInstant(f, start + k * 10.0 / 86400.0);
+                rows.Process(Views(f), out);
+                epochsWorst.Add(out, f);
+            }
+        }
+        epochsCounters = rows.Place().Counters();
+    }
+
     std::printf("tavik-precise-accuracy: seed %llu\n", static_cast<unsigned long long>(seed));
     std::printf("\n--precise against a direct eraAtco13 call per row (largest differences)\n");
     randomWorst.Print("random", randomRows.Place().Counters());
     planWorst.Print("plan", planCounters);
     trackWorst.Print("track", trackCounters);
+    epochsWorst.Print("epochs", epochsCounters);
     std::printf("\nThe window's method against --precise (catalogue coordinates, no refraction)\n");
     std::printf("  %-44s %10s %10s %10s %8s\n", "", "median", "p95", "max", "n");
     lst.Print("sidereal time (s of time)");
@@ -283,7 +319,7 @@ int main(int argc, char** argv)
     azLow.Print("azimuth, altitude <= 89 deg (arc min)");
     const bool ok = randomWorst.alt < 1 && randomWorst.az < 1 && planWorst.alt < 1 && planWorst.az < 1 &&
                     trackWorst.alt < 1 && trackWorst.az < 1 && randomWorst.last < 1e-9 && planWorst.last < 1e-9 &&
-                    trackWorst.last < 1e-9;
+                    trackWorst.last < 1e-9 && epochsWorst.alt < 1 && epochsWorst.az < 1 && epochsWorst.last < 1e-9;
     std::printf("\nwithin 1 mas and 1e-9 h on every row: %s\n", ok ? "yes" : "NO");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,67 @@
+#!/bin/sh
+# Benchmarks of tavik-calc --precise: the Google benchmarks of the line
+# processing against a direct eraAtco13 call per row (bench/precise_bench.cpp),
+# then the real program on generated files with hyperfine, on one core, with
+# its peak memory for the track and for ten times the track.
+#
+#   bench/precise_bench.sh [--quick]
+#
+# The build directory is build/bench, or $TAVIK_BENCH_BUILD_DIR.  Goals: the
+# night plan (1,000 objects x 100 instants) at least 1,000,000 rows/s; the
+# track (one object every 10 s, 250,000 rows) at least 10 times a direct
+# call per row; memory the same whatever the number of rows.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
+build=${TAVIK_BENCH_BUILD_DIR:-$root/build/bench}
+runs=5
+min_time=2
+case ${1:-} in
+    --quick) runs=2; min_time=0.2 ;;
+    -h|--help) usage "$0"; exit 0 ;;
+    "") ;;
+    *) echo "precise_bench.sh: unknown argument '$1'" >&2; exit 2 ;;
+esac
+
+need_packages --bench
+build_bench "$build" Release precise_bench tavik-calc
+
+pin=
+command -v taskset >/dev/null 2>&1 && pin="taskset -c 0"
+echo "== load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+
+echo
+echo "== Google benchmarks (CPU time is the steadier figure on a busy machine)"
+$pin "$build/bench/precise_bench" --benchmark_min_time=$min_time
+
+data="$build/precise-rows"
+mkdir -p "$data"
+for kind in plan track random; do
+    [ -s "$data/$kind.tsv" ] || python3 "$root/bench/gen_precise_rows.py" $kind --output "$data/$kind.tsv"
+done
+[ -s "$data/random5k.tsv" ] || python3 "$root/bench/gen_precise_rows.py" random --rows 5000 --output "$data/random5k.tsv"
+
+echo
+echo "== tavik-calc --precise on files (hyperfine, $runs runs)"
+calc="$build/batch/tavik-calc"
+LC_ALL=C hyperfine --style basic --warmup 1 --runs $runs --export-json "$data/hyperfine.json" \
+    "$pin $calc --precise $data/plan.tsv >/dev/null" \
+    "$pin $calc --precise $data/track.tsv >/dev/null" \
+    "$pin $calc --precise $data/random5k.tsv >/dev/null"
+python3 - "$data/hyperfine.json" <<'PY'
+import json, sys
+rows = {"plan": 100000, "track": 250000, "random5k": 5000}
+for r in json.load(open(sys.argv[1]))["results"]:
+    kind = next(k for k in rows if f"/{k}.tsv" in r["command"])
+    cpu = r["user"] + r["system"]
+    print(f"{kind:9} {rows[kind] / r['median']:12,.0f} rows/s (wall, median)  {rows[kind] / cpu:12,.0f} rows per CPU second")
+PY
+
+echo
+echo "== peak memory (KB): the track, and the track ten times"
+for k in 1 2 3 4 5 6 7 8 9 10; do cat "$data/track.tsv"; done >"$data/track10.tsv"
+for file in track track10; do
+    /usr/bin/time -f "$file: %M KB, %U s user" "$calc" --precise "$data/$file.tsv" >/dev/null
+done
+rm -f "$data/track10.tsv"
