@@ -135,7 +135,10 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             }
             instantResults_ = FloatToStr(julianDay);
             instantResults_ += '\t';
-            instantResults_ += FloatToStr(julianDay - kEpochJulianDay);
+            // From the two parts: utc1 - 2447891.5 is exact, so the days keep
+            // every digit of the day fraction (julianDay - 2447891.5 would
+            // carry the rounding of the Julian day, 2e-10 d).
+            instantResults_ += FloatToStr((utc1 - kEpochJulianDay) + utc2);
             instantResults_ += '\t';
             instantResults_ += FloatToStr(place_.SiderealHours());
             instantResults_ += '\t';

@@ -78,7 +78,7 @@ Expected Direct(const Row& r, const PreciseSettings& s = {})
     double u1, u2;
     eraUtcut1(utc1, utc2, s.dut1, &u1, &u2);
     e.jd = utc1 + utc2;
-    e.days = e.jd - 2447891.5;
+    e.days = (utc1 - 2447891.5) + utc2;
     e.last = eraAnp(eraEra00(u1, u2) - eo + elong) * 12.0 / ERFA_DPI;
     e.alt = 90.0 - zob * ERFA_DR2D;
     e.az = aob * ERFA_DR2D;
@@ -167,7 +167,7 @@ TEST(Precise, WorkedRowAgreesWithERFA)
     bool completed = false;
     const std::string out = Calc(calc, kWorked, &completed);
     EXPECT_TRUE(completed);
-    EXPECT_EQ(out.substr(0, out.find('\t', out.find('\t') + 1)), "2452611.60416667\t4720.10416666651");
+    EXPECT_EQ(out.substr(0, out.find('\t', out.find('\t') + 1)), "2452611.60416667\t4720.10416666667");
     const Expected e = Direct(kWorkedRow);
     EXPECT_EQ(e.status, 0);
     Worst w;
@@ -355,7 +355,7 @@ TEST(Precise, GermanLocaleProgram)
         return out;
     };
     const std::string dry = run("");
-    EXPECT_EQ(dry.substr(0, dry.find('\n') + 1).substr(0, 34), "2452611,60416667\t4720,10416666651\t");
+    EXPECT_EQ(dry.substr(0, dry.find('\n') + 1).substr(0, 34), "2452611,60416667\t4720,10416666667\t");
     EXPECT_NE(dry.find("\nerror: '17.3' is not a valid floating point value.\n"), std::string::npos) << dry;
     EXPECT_EQ(run("--pressure 1013,25"), run("--pressure=1013.25"));
     EXPECT_NE(run("--pressure 1013,25"), dry);
