@@ -52,15 +52,17 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
     if (month < 1.0 || month > 12.0)
         throw DateError("month " + Num(month) + " is not a month (1 to 12)");
     const double whole = std::floor(day);
-    const std::string notADay = "day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year);
+    const auto notADay = [&] {
+        return DateError("day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year));
+    };
     if (!(whole >= 1.0 && whole <= 31.0))
-        throw DateError(notADay);
+        throw notADay();
 
     double djm0 = 0.0, djm = 0.0;
     const int status =
         eraCal2jd(static_cast<int>(year), static_cast<int>(month), static_cast<int>(whole), &djm0, &djm);
     if (status == -3)
-        throw DateError(notADay);
+        throw notADay();
     if (status != 0)  // the checks above leave ERFA nothing else to refuse
         throw DateError("year " + Num(year) + " month " + Num(month) + " is not a date ERFA accepts");
     utc1 = djm0 + djm;
