@@ -91,7 +91,7 @@ std::vector<Row> RandomRows()
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> u(0, 1);
     std::vector<Row> rows;
-    for (int k = 0; k < 20000; ++k) {
+    for (int k = 0; k < 2000; ++k) {
         Row r{};
         r.v[0] = std::floor(1800 + 400 * u(random));
         r.v[1] = std::floor(1 + 12 * u(random));

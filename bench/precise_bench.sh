@@ -13,15 +13,19 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
 build=${TAVIK_BENCH_BUILD_DIR:-$root/build/bench}
 runs=5
 min_time=2
-if [ "${1:-}" = --quick ]; then runs=2; min_time=0.2; fi
+case ${1:-} in
+    --quick) runs=2; min_time=0.2 ;;
+    -h|--help) usage "$0"; exit 0 ;;
+    "") ;;
+    *) echo "precise_bench.sh: unknown argument '$1'" >&2; exit 2 ;;
+esac
 
-bash "$root/scripts/deps.sh" --bench >/dev/null
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTAVIK_BUILD_GUI=OFF -DTAVIK_BUILD_BATCH=ON -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target precise_bench tavik-calc
+need_packages --bench
+build_bench "$build" Release precise_bench tavik-calc
 
 pin=
 command -v taskset >/dev/null 2>&1 && pin="taskset -c 0"

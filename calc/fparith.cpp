@@ -16,9 +16,24 @@ const ext kInvDegPerRad = 1.0L / static_cast<ext>(kDegPerRad);
 
 void FpClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
 
+namespace {
+
+// fetestexcept without the library call: the x87 status word and the SSE
+// status register carry the same flag bits.
+int PendingFaults() noexcept
+{
+    unsigned short x87Status;
+    unsigned int sseStatus;
+    asm volatile("fnstsw %0" : "=m"(x87Status));
+    asm volatile("stmxcsr %0" : "=m"(sseStatus));
+    return static_cast<int>((x87Status | sseStatus) & (FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID));
+}
+
+}  // namespace
+
 __attribute__((noinline)) void FpCheck()
 {
-    const int raised = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+    const int raised = PendingFaults();
     if (raised == 0)
         return;
     std::feclearexcept(FE_ALL_EXCEPT);

@@ -52,19 +52,27 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
     if (month < 1.0 || month > 12.0)
         throw DateError("month " + Num(month) + " is not a month (1 to 12)");
     const double whole = std::floor(day);
-    const std::string notADay = "day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year);
+    const auto notADay = [&] {
+        return DateError("day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year));
+    };
     if (!(whole >= 1.0 && whole <= 31.0))
-        throw DateError(notADay);
+        throw notADay();
 
     double djm0 = 0.0, djm = 0.0;
     const int status =
         eraCal2jd(static_cast<int>(year), static_cast<int>(month), static_cast<int>(whole), &djm0, &djm);
     if (status == -3)
-        throw DateError(notADay);
+        throw notADay();
     if (status != 0)  // the checks above leave ERFA nothing else to refuse
         throw DateError("year " + Num(year) + " month " + Num(month) + " is not a date ERFA accepts");
     utc1 = djm0 + djm;
     dayFraction = day - whole;
+}
+
+void AppendNumber(double value, std::string& out)
+{
+    char text[kMaxNumberText];
+    out.append(text, FloatToChars(value, text));
 }
 
 void Finite(double value)
@@ -95,6 +103,12 @@ PreciseRows::PreciseRows(const PreciseSettings& settings) : place_(settings) {}
 bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
 {
     out.clear();
+    return Append(fields, out);
+}
+
+bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    const std::size_t start = out.size();
     try {
         bool sameInstant = haveInstant_;
         for (std::size_t i = 0; sameInstant && i < kInstantFields; ++i)
@@ -103,7 +117,7 @@ bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>
         double v[kPreciseFieldCount] = {};
         for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
             if (!ReadField(fields[i], v[i])) {
-                out = "error: ";
+                out += "error: ";
                 out += kEmptyFieldMessage;
                 return false;
             }
@@ -121,15 +135,19 @@ bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>
             Finite(phi);
             const double julianDay = utc1 + utc2;
             if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
-                out = "error: the instant (Julian day " + FloatToStr(julianDay) +
-                      ") is outside the dates ERFA accepts";
+                out += "error: the instant (Julian day " + FloatToStr(julianDay) +
+                       ") is outside the dates ERFA accepts";
                 return false;
             }
-            instantResults_ = FloatToStr(julianDay);
+            instantResults_.clear();
+            AppendNumber(julianDay, instantResults_);
             instantResults_ += '\t';
-            instantResults_ += FloatToStr(julianDay - kEpochJulianDay);
+            // From the two parts: utc1 - 2447891.5 is exact, so the days keep
+            // every digit of the day fraction (julianDay - 2447891.5 would
+            // carry the rounding of the Julian day, 2e-10 d).
+            AppendNumber((utc1 - kEpochJulianDay) + utc2, instantResults_);
             instantResults_ += '\t';
-            instantResults_ += FloatToStr(place_.SiderealHours());
+            AppendNumber(place_.SiderealHours(), instantResults_);
             instantResults_ += '\t';
             for (std::size_t i = 0; i < kInstantFields; ++i)
                 instantTexts_[i].assign(fields[i]);
@@ -142,15 +160,25 @@ bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>
         Finite(dc);
         double altitude = 0.0, azimuth = 0.0;
         place_.Observe(rc, dc, altitude, azimuth);
-        out = instantResults_;
-        out += FloatToStr(altitude);
+        if (!std::isfinite(altitude) || !std::isfinite(azimuth)) {
+            // Values ERFA takes but cannot make a place of (a height of
+            // 1e300 m puts the observer beyond the speed of light).
+            out += "error: no observed place for these values";
+            return false;
+        }
+        out += instantResults_;
+        AppendNumber(altitude, out);
         out += '\t';
-        out += FloatToStr(azimuth);
+        AppendNumber(azimuth, out);
         return true;
     } catch (const DateError& e) {
-        out = "error: " + e.Message();
+        out.resize(start);
+        out += "error: ";
+        out += e.Message();
     } catch (const Exception& e) {
-        out = "error: " + ErrorBoxText(e.Message());
+        out.resize(start);
+        out += "error: ";
+        out += ErrorBoxText(e.Message());
     }
     return false;
 }

@@ -45,6 +45,9 @@ public:
     // when the row completed.
     bool Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
 
+    // The same, appending the output line to `out`.
+    bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
+
     ObservedPlace& Place() noexcept { return place_; }
 
 private:

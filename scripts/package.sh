@@ -33,6 +33,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_STRIP="$root/cmake/debian/strip.sh" \
     -DBUILD_TESTING=OFF -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=OFF \
     --no-warn-unused-cli
 cmake --build "$build"

@@ -305,7 +305,7 @@ e2e_xdo "type the year" type --delay 20 2002
 e2e_xdo "press Alt+F" key alt+f
 e2e_xdo "press Tab" key Tab
 e2e_type_and_calculate "${example[@]}"
-[[ -z $(e2e_search --onlyvisible --name '^tavik$') ]] ||
+[[ -z $(e2e_find_box tavik) ]] ||
     e2e_fail "an error box after Alt+F in the year field: Alt+F typed into it"
 expect_readable_results light
 e2e_xdo "open the File menu with F10 and choose Append Data to File" key --delay 100 F10 Down Down Down Return
@@ -328,7 +328,13 @@ sleep 0.4
 activate "$win"
 e2e_xdo "Tab to the year field" key --delay 50 Tab Tab
 e2e_type_and_calculate abc "${example[@]}"
-box=$(wait_window tavik)
+box=
+for ((k = 0; k < 100; k++)); do
+    box=$(e2e_find_box tavik)
+    [[ -n $box ]] && break
+    sleep 0.1
+done
+[[ -n $box ]] || e2e_fail "no error box 'tavik' for a year of 'abc'"
 xprop -id "$box" _NET_WM_ICON | grep -q 'Icon (' || e2e_fail "the error box has no icon for the window manager"
 expect_inside_screen "$box" "error box"
 activate "$box"

@@ -123,11 +123,20 @@ e2e_wait_window() {
     done
 }
 
+# The shown message box captioned $1, if any.  The program's menus carry its
+# title too, so only a dialog window counts.
+e2e_find_box() {
+    local w
+    for w in $(e2e_search --onlyvisible --name "^$1\$"); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
+            { echo "$w"; return 0; }
+    done
+    return 0
+}
+
 # Fails when a message box is open that no step expects.
 e2e_no_box() {
-    local box
-    box=$(e2e_search --onlyvisible --name '^tavik$' | head -n1)
-    [[ -z $box ]] || e2e_fail "an unexpected message box 'tavik' is open $1"
+    [[ -z $(e2e_find_box tavik) ]] || e2e_fail "an unexpected message box 'tavik' is open $1"
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
@@ -162,9 +171,13 @@ e2e_file_menu() {
 # (its window could never take the focus), so Return is pressed again while
 # the box is still shown.
 e2e_expect_box() {
-    local box k
-    box=$(e2e_wait_window 10 --name "^$1\$" || true)
-    [[ -n $box ]] || e2e_fail "no box captioned $1"
+    local box="" k
+    for ((k = 0; k < 100; k++)); do
+        box=$(e2e_find_box "$1")
+        [[ -n $box ]] && break
+        sleep 0.1
+    done
+    [[ -n $box ]] || e2e_fail "no box captioned $1 within 10 s"
     for ((k = 0; k < 10; k++)); do
         # A box that closes meanwhile makes xdotool fail; the check after tells.
         timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
