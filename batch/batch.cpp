@@ -25,7 +25,7 @@ namespace tavik {
 
 const char* const kBatchHelp =
     "Usage: tavik-calc [--jobs N] [FILE]...\n"
-    "   or: tavik-calc --precise [PRECISE-OPTION]... [FILE]...\n"
+    "   or: tavik-calc --precise [PRECISE-OPTION]... [--jobs N] [FILE]...\n"
     "Compute the Julian day, days since the epoch (JD 2447891.5, 1989 Dec 31\n"
     "0 h), local sidereal time, altitude and azimuth for many rows, exactly as\n"
     "the Tavik window does.\n"
@@ -429,9 +429,7 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
-    const bool completed = preciseRows_.Process(fields, preciseOut_);
-    out += preciseOut_;
-    return completed;
+    return preciseRows_.Append(fields, out);
 }
 
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode,

@@ -74,7 +74,6 @@ private:
     ResultTexts results_{};
     bool precise_;
     PreciseRows preciseRows_;
-    std::string preciseOut_;
 };
 
 struct StreamOptions {

@@ -87,14 +87,17 @@ public:
 
 private:
     // The terms that change slowly with TT and cost most of eraApco13.
-    struct SlowTerms {
-        double ebpv[2][3];  // Earth barycentric position (au), velocity (au/d)
-        double ehp[3];      // Earth heliocentric position (au)
-        double x, y, s;     // CIP X,Y and CIO locator s (radians)
-        double eo;          // equation of the origins (radians)
-    };
+    // The terms that change slowly with TT and cost most of eraApco13, as
+    // one array so that all of them interpolate alike:
+    //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),
+    //   [6..8] Earth heliocentric position (au), [9] [10] CIP X, Y, [11] CIO
+    //   locator s, [12] equation of the origins (radians).
     static constexpr int kTermCount = 13;
-    static double* Terms(SlowTerms& t) noexcept { return &t.ebpv[0][0]; }
+    struct SlowTerms {
+        double t[kTermCount];
+    };
+    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12 };
+    static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
 
     static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
     bool Interpolated(double tt1, double tt2, SlowTerms& out) noexcept;

@@ -452,3 +452,43 @@ TEST(Precise, RandomRowsAgreeWithERFA)
                     w.alt, w.az);
     }
 }
+
+// Several jobs: each worker has its own caches and sees only some blocks,
+// yet the output is the one-job output, row for row (a night plan, a track
+// through block boundaries, and stops in between).
+TEST(Precise, JobsGiveTheOneJobOutput)
+{
+    std::string input;
+    for (int k = 0; k < 600; ++k) {
+        Row r{2027, 3, 14, 21, 0.25 * k, -4, 31.96, -111.6, 0.5 * (k % 23), 7, 1.5, -20.0 + k % 70, 30, 0};
+        if (k % 5 == 0)
+            r.minutes = 30;  // rows sharing an instant
+        input += Line(r) + (k % 97 == 0 ? "\tx\n" : "\n");
+    }
+    const auto run = [&](unsigned jobs, std::size_t blockBytes) {
+        std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&buffer, &size);
+        tavik::StreamOptions options;
+        options.jobs = jobs;
+        options.blockBytes = blockBytes;
+        bool readFailed = false;
+        tavik::ProcessStream(in, out, readFailed, Precise(), options);
+        std::fclose(in);
+        std::fclose(out);
+        std::string text(buffer, size);
+        std::free(buffer);
+        return text;
+    };
+    const std::string one = run(1, std::size_t{1} << 18);
+    ASSERT_EQ(std::count(one.begin(), one.end(), '\n'), 600);
+    std::size_t stops = 0;
+    const std::string stop = "error: expected 14";
+    for (std::size_t at = one.find(stop); at != std::string::npos; at = one.find(stop, at + 1))
+        ++stops;
+    EXPECT_EQ(stops, 7u);
+    for (const unsigned jobs : {2u, 3u})
+        for (const std::size_t blockBytes : {std::size_t{300}, std::size_t{5000}})
+            EXPECT_EQ(run(jobs, blockBytes), one) << "jobs " << jobs << ", block " << blockBytes;
+}
