@@ -151,10 +151,18 @@ bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& resul
         out += ErrorBoxText(e.Message());
         return false;
     }
+    // The five texts and their TABs in one piece.
+    std::size_t length = kResultCount - 1;
+    for (std::size_t k = 0; k < kResultCount; ++k)
+        length += results.size[k];
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* to = out.data() + start;
     for (std::size_t k = 0; k < kResultCount; ++k) {
         if (k != 0)
-            out += '\t';
-        out += results[k];
+            *to++ = '\t';
+        std::memcpy(to, results.text[k].data(), results.size[k]);
+        to += results.size[k];
     }
     return true;
 }
