@@ -151,10 +151,18 @@ bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& resul
         out += ErrorBoxText(e.Message());
         return false;
     }
+    // The five texts and their TABs in one piece.
+    std::size_t length = kResultCount - 1;
+    for (std::size_t k = 0; k < kResultCount; ++k)
+        length += results.size[k];
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* to = out.data() + start;
     for (std::size_t k = 0; k < kResultCount; ++k) {
         if (k != 0)
-            out += '\t';
-        out += results[k];
+            *to++ = '\t';
+        std::memcpy(to, results.text[k].data(), results.size[k]);
+        to += results.size[k];
     }
     return true;
 }
@@ -201,7 +209,8 @@ public:
             block.input.resize(blockBytes_);
         if (carry_.size() >= block.input.size())
             block.input.resize(carry_.size() * 2);
-        std::memcpy(block.input.data(), carry_.data(), carry_.size());
+        if (!carry_.empty())  // memcpy from an empty vector's null data is undefined
+            std::memcpy(block.input.data(), carry_.data(), carry_.size());
         block.size = carry_.size();
         carry_.clear();
 

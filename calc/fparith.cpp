@@ -14,7 +14,19 @@ const ext kInv36525 = 1.0L / 36525.0L;
 const ext kInv15 = 1.0L / 15.0L;
 const ext kInvDegPerRad = 1.0L / static_cast<ext>(kDegPerRad);
 
-void FpClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+// feclearexcept(FE_ALL_EXCEPT) without its environment store and reload:
+// fnclex clears the x87 flags, and the SSE status register is written only
+// when one of its flags is set (writing it is the slow part).
+void FpClearFaults() noexcept
+{
+    asm volatile("fnclex" : : : "memory");
+    unsigned int sseStatus;
+    asm volatile("stmxcsr %0" : "=m"(sseStatus));
+    if ((sseStatus & FE_ALL_EXCEPT) != 0) {
+        sseStatus &= ~static_cast<unsigned int>(FE_ALL_EXCEPT);
+        asm volatile("ldmxcsr %0" : : "m"(sseStatus) : "memory");
+    }
+}
 
 namespace {
 
