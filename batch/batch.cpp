@@ -209,7 +209,8 @@ public:
             block.input.resize(blockBytes_);
         if (carry_.size() >= block.input.size())
             block.input.resize(carry_.size() * 2);
-        std::memcpy(block.input.data(), carry_.data(), carry_.size());
+        if (!carry_.empty())  // memcpy from an empty vector's null data is undefined
+            std::memcpy(block.input.data(), carry_.data(), carry_.size());
         block.size = carry_.size();
         carry_.clear();
 

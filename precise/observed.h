@@ -3,8 +3,10 @@
 // ObservedPlace is the star-independent half of ERFA's eraAtco13 (the
 // astrometry parameters of one instant and one site) kept between calls, so
 // that rows sharing an instant share its cost, and rows at nearby instants
-// share the slowly varying part of it.  The star-dependent half is ERFA's
-// eraAtciq and eraAtioq, as eraAtco13 calls them.
+// share the slowly varying part of it (interpolated on a fixed grid, so the
+// results never depend on the calls before).  The star-dependent half is the
+// model of ERFA's eraAtciq and eraAtioq, kept as a vector from ICRS to the
+// horizon.
 #pragma once
 
 #include <erfa.h>
@@ -77,6 +79,13 @@ public:
     //    altitudeDeg  90 - observed zenith distance (degrees)
     //    azimuthDeg   observed azimuth, north through east (degrees),
     //                 0 <= A < 360
+    // Notes:
+    // 1) The same as eraAtciq followed by eraAtioq, to rounding (below
+    //    1e-9 arcsec): ERFA's ICRS-to-CIRS chain without the conversion to
+    //    angles and back, and no observed hour angle, declination or right
+    //    ascension.
+    // 2) Refraction is held at its value for about 3 degrees of elevation
+    //    below that, as eraAtioq does.
     void Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept;
 
     // Turns the interpolation off (every instant evaluated as eraApco13

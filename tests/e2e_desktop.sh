@@ -11,7 +11,7 @@ tavik=$(readlink -f "$1")
 scripts=$(readlink -f "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
-e2e_need Xvfb xdotool openbox wmctrl xprop xwininfo xmessage convert compare python3
+e2e_need Xvfb xdotool openbox wmctrl xprop xwininfo xmessage import convert compare identify python3
 
 work=$(mktemp -d)
 wm_pid=
