@@ -75,8 +75,19 @@ e2e_stop_x() {
 e2e_launch() {
     LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb env "${@:2}" "$1" >>"$work/log" 2>&1 &
     pid=$!
-    win=$(e2e_wait_window 20 --name '^Kestrane$' || true)
-    [[ -n $win ]] || e2e_fail "no window"
+    local k status
+    win=
+    for ((k = 0; k < 40; k++)); do
+        win=$(e2e_wait_window 0 --name '^Kestrane$' || true)
+        [[ -n $win ]] && break
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && status=0 || status=$?
+            pid=
+            e2e_fail "the program ended at start with status $status, no window"
+        fi
+        sleep 0.5
+    done
+    [[ -n $win ]] || e2e_fail "no window within 20 s"
     e2e_xdo "focus the main window" windowfocus --sync "$win"
     sleep 0.3
 }
