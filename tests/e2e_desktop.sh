@@ -36,13 +36,29 @@ start_desktop() {
     XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache openbox --sm-disable \
         </dev/null >>"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    local k
+    local k probe id
     for ((k = 0; k < 100; k++)); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         kill -0 "$wm_pid" 2>/dev/null || e2e_fail "openbox ended during start-up" "$work/openbox.log"
         sleep 0.1
     done
-    e2e_fail "openbox did not take the screen within 10 s" "$work/openbox.log"
+    ((k < 100)) || e2e_fail "openbox did not take the screen within 10 s" "$work/openbox.log"
+    # openbox announces itself a little before it manages windows, and on a
+    # busy machine a window mapped in between was seen to stay unmapped: wait
+    # until it shows a probe window, mapping a new one if one is missed.
+    for ((k = 0; k < 3; k++)); do
+        xmessage -name tavikprobe probe </dev/null >/dev/null 2>&1 &
+        probe=$!
+        id=$(e2e_wait_window 5 --classname '^tavikprobe$' || true)
+        kill "$probe" 2>/dev/null || true
+        wait "$probe" 2>/dev/null || true
+        if [[ -n $id ]]; then
+            ((k == 0)) || echo "note: openbox missed $k probe window(s) at start-up"
+            return 0
+        fi
+    done
+    screen_report
+    e2e_fail "openbox shows no window 15 s after start-up" "$work/openbox.log" "$work/screen.txt"
 }
 
 stop_desktop() {
