@@ -499,7 +499,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     std::vector<const char*> files;
     BatchMode mode;
     StreamOptions options;
-    options.jobs = AvailableCores();
+    options.jobs = std::min(AvailableCores(), kMaxJobs);
     const char* settingGiven = nullptr;
     bool optionsEnded = false;
     for (int k = 0; k < argc; ++k) {
