@@ -63,16 +63,7 @@ start() {
 stop() {
     local dir=$1
     [[ -d "$dir" ]] || return 0
-    if pid_alive "$dir/xvfb.pid"; then
-        local pid i
-        pid=$(cat "$dir/xvfb.pid")
-        kill -TERM "$pid" 2>/dev/null || true
-        for ((i = 0; i < 50; i++)); do
-            running "$pid" || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    fi
+    stop_pid_file "$dir/xvfb.pid" 50
     rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
 }
 
