@@ -1,9 +1,20 @@
 #include "batch.h"
 
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "driver.h"
@@ -13,8 +24,8 @@
 namespace tavik {
 
 const char* const kBatchHelp =
-    "Usage: tavik-calc [FILE]...\n"
-    "   or: tavik-calc --precise [PRECISE-OPTION]... [FILE]...\n"
+    "Usage: tavik-calc [--jobs N] [FILE]...\n"
+    "   or: tavik-calc --precise [PRECISE-OPTION]... [--jobs N] [FILE]...\n"
     "Compute the Julian day, days since the epoch (JD 2447891.5, 1989 Dec 31\n"
     "0 h), local sidereal time, altitude and azimuth for many rows, exactly as\n"
     "the Tavik window does.\n"
@@ -53,7 +64,7 @@ const char* const kBatchHelp =
     "  year, month   whole numbers; the day's whole part must be a day of that\n"
     "                month (29 February only in leap years); the day may carry\n"
     "                a fraction\n"
-    "  hours, minutes  UTC clock time plus the zone, fractions kept\n"
+    "  hours, minutes  the local clock time (UTC + zone), fractions kept\n"
     "  zone          signed hours, east of Greenwich positive (5.5 for India)\n"
     "  latitude      geodetic degrees, north positive\n"
     "  longitude     degrees, EAST POSITIVE (the zone gives no direction here)\n"
@@ -63,8 +74,9 @@ const char* const kBatchHelp =
     "minutes/60 - zone.  Each line gives: the Julian day of the instant, days\n"
     "since JD 2447891.5, the local apparent sidereal time (hours, 0 to 24),\n"
     "the observed altitude (degrees, 90 - zenith distance) and azimuth\n"
-    "(degrees, north through east, 0 to 360).  A date that is not one gives\n"
-    "an error naming the field, for example\n"
+    "(degrees, north through east, 0 to 360).  A row's results do not depend\n"
+    "on the rows before it.  A date that is not one gives an error naming the\n"
+    "field, for example\n"
     "  error: day 30 is not a day of month 2 of 2023\n"
     "Years ERFA finds dubious (before 1960, or years after its leap-second\n"
     "table) still give results.\n"
@@ -72,6 +84,9 @@ const char* const kBatchHelp =
     "Options:\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
+    "  --jobs N           compute with N threads (default: the cores this\n"
+    "                     process may use); the output is the same, in input\n"
+    "                     order, for any N\n"
     "  --precise          observed places from ERFA (above)\n"
     "  --dut1 S           UT1 - UTC in seconds (default 0)\n"
     "  --height M         height above the WGS84 ellipsoid in metres (default 0)\n"
@@ -86,113 +101,373 @@ const char* const kBatchHelp =
 
 namespace {
 
-// Serves one line's fields to the driver and collects what it writes.
-class LineIO final : public CalcIO {
-public:
-    std::array<std::string_view, kInputCount> fields{};
-    std::array<std::string, kResultCount> results{};
-    std::string boxText;
-    bool boxShown = false;
-
-    std::string InputText(int index) override { return std::string(fields[static_cast<std::size_t>(index)]); }
-    void SetResultText(int index, const std::string& text) override
-    {
-        results[static_cast<std::size_t>(index)] = text;
-    }
-    void MessageBox(const std::string& text, const std::string&) override
-    {
-        boxShown = true;
-        boxText = text;
-    }
-};
+constexpr unsigned kMaxJobs = 256;
 
 // Splits a line (without its line end) into its fields, the missing ones
-// empty, after dropping one final CR.  Returns false with `out` set to the
-// error line when there are more than fourteen.
-bool SplitLine(std::string_view line, std::array<std::string_view, kInputCount>& fields, std::string& out)
+// empty, after dropping one final CR.  Returns false with the error line
+// appended to `out` when there are more than fourteen.
+bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     fields = {};
     std::size_t count = 0;
-    std::size_t start = 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
     while (true) {
-        const std::size_t tab = line.find('\t', start);
-        const std::string_view field = line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
+        const auto* tab =
+            p == end ? nullptr : static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
+        const char* fieldEnd = tab != nullptr ? tab : end;
         if (count < kInputCount)
-            fields[count] = field;
+            fields[count] = std::string_view(p, static_cast<std::size_t>(fieldEnd - p));
         ++count;
-        if (tab == std::string_view::npos)
+        if (tab == nullptr)
             break;
-        start = tab + 1;
+        p = tab + 1;
     }
-    out.clear();
     if (count > kInputCount) {
-        out = "error: expected 14 tab-separated fields, got " + std::to_string(count);
+        out += "error: expected 14 tab-separated fields, got ";
+        char number[24];
+        out.append(number, std::to_chars(number, number + sizeof number, count).ptr);
         return false;
     }
     return true;
 }
 
+// One line as the window calculates it, its texts appended to `out`.
+bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, std::string& out)
+{
+    InputTexts fields;
+    if (!SplitLine(line, fields, out))
+        return false;
+    try {
+        if (!CalculateTexts(record, fields, results)) {
+            out += "error: ";
+            out += kEmptyFieldMessage;
+            return false;
+        }
+    } catch (const Exception& e) {
+        out += "error: ";
+        out += ErrorBoxText(e.Message());
+        return false;
+    }
+    // The five texts and their TABs in one piece.
+    std::size_t length = kResultCount - 1;
+    for (std::size_t k = 0; k < kResultCount; ++k)
+        length += results.size[k];
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* to = out.data() + start;
+    for (std::size_t k = 0; k < kResultCount; ++k) {
+        if (k != 0)
+            *to++ = '\t';
+        std::memcpy(to, results.text[k].data(), results.size[k]);
+        to += results.size[k];
+    }
+    return true;
+}
+
+// A block of whole input lines and, once computed, their output lines.
+struct Block {
+    std::vector<char> input;
+    std::size_t size = 0;
+    std::string output;
+    bool allCompleted = true;
+    bool queued = false;    // read, not yet written
+    bool computed = false;  // output ready
+};
+
+void Compute(Block& block, LineProcessor& processor)
+{
+    block.output.clear();
+    block.allCompleted = true;
+    const char* p = block.input.data();
+    const char* const end = p + block.size;
+    while (p < end) {
+        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lineEnd = newline != nullptr ? newline : end;
+        block.allCompleted =
+            processor.Append(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), block.output) &&
+            block.allCompleted;
+        block.output += '\n';
+        p = newline != nullptr ? newline + 1 : end;
+    }
+}
+
+// Cuts the input into blocks of whole lines.  Reads the file descriptor
+// directly where there is one (a terminal or pipe gives what is there, so
+// typed lines are answered at once), through stdio otherwise.
+class Reader {
+public:
+    Reader(std::FILE* in, std::size_t blockBytes) : in_(in), fd_(fileno(in)), blockBytes_(blockBytes) {}
+
+    // Fills `block` with the next lines (the last one possibly without a
+    // line end); returns false at the end of the input.
+    bool Fill(Block& block)
+    {
+        if (block.input.size() < blockBytes_)
+            block.input.resize(blockBytes_);
+        if (carry_.size() >= block.input.size())
+            block.input.resize(carry_.size() * 2);
+        if (!carry_.empty())  // memcpy from an empty vector's null data is undefined
+            std::memcpy(block.input.data(), carry_.data(), carry_.size());
+        block.size = carry_.size();
+        carry_.clear();
+
+        std::size_t lastLineEnd = 0;  // one past the last '\n' found
+        std::size_t scanned = 0;
+        while (true) {
+            bool shortRead = false;
+            if (!ended_) {
+                if (block.size == block.input.size())
+                    block.input.resize(block.input.size() * 2);  // a line longer than a block
+                const std::size_t room = block.input.size() - block.size;
+                const std::size_t got = ReadSome(block.input.data() + block.size, room);
+                block.size += got;
+                shortRead = got < room;
+            }
+            if (const void* found = memrchr(block.input.data() + scanned, '\n', block.size - scanned))
+                lastLineEnd = static_cast<std::size_t>(static_cast<const char*>(found) - block.input.data()) + 1;
+            scanned = block.size;
+            if (ended_)
+                return block.size > 0;
+            if (lastLineEnd > 0 && (shortRead || block.size == block.input.size())) {
+                carry_.assign(block.input.data() + lastLineEnd, block.input.data() + block.size);
+                block.size = lastLineEnd;
+                return true;
+            }
+        }
+    }
+
+    bool Failed() const noexcept { return failed_; }
+    int Errno() const noexcept { return errno_; }
+
+private:
+    std::size_t ReadSome(char* to, std::size_t room)
+    {
+        if (fd_ < 0) {
+            const std::size_t got = std::fread(to, 1, room, in_);
+            if (got < room) {
+                ended_ = true;
+                failed_ = std::ferror(in_) != 0;
+                errno_ = errno;
+            }
+            return got;
+        }
+        while (true) {
+            const ssize_t got = ::read(fd_, to, room);
+            if (got > 0)
+                return static_cast<std::size_t>(got);
+            if (got < 0 && errno == EINTR)
+                continue;
+            ended_ = true;
+            if (got < 0) {
+                failed_ = true;
+                errno_ = errno;
+            }
+            return 0;
+        }
+    }
+
+    std::FILE* in_;
+    int fd_;
+    std::size_t blockBytes_;
+    std::vector<char> carry_;
+    bool ended_ = false;
+    bool failed_ = false;
+    int errno_ = 0;
+};
+
+bool WriteBlock(const Block& block, std::FILE* out)
+{
+    if (!block.output.empty())
+        std::fwrite(block.output.data(), 1, block.output.size(), out);
+    return std::ferror(out) == 0;
+}
+
+// One job: read, compute and write on the calling thread.
+bool RunOneJob(Reader& reader, std::FILE* out, LineProcessor& processor)
+{
+    Block block;
+    bool allCompleted = true;
+    while (reader.Fill(block)) {
+        Compute(block, processor);
+        allCompleted = block.allCompleted && allCompleted;
+        if (!WriteBlock(block, out))
+            break;
+    }
+    return allCompleted;
+}
+
+// Several jobs: this thread reads blocks into a ring of slots; workers
+// compute them; whichever worker finishes the oldest unwritten block writes
+// it and every finished block after it, so the output keeps input order and
+// nobody waits on input to write output.  A slot is reused only after its
+// block was written: at most `slots` blocks are in memory.
+class Pipeline {
+public:
+    Pipeline(std::FILE* out, std::size_t slots) : out_(out), blocks_(slots) {}
+
+    bool Run(Reader& reader, std::vector<std::unique_ptr<LineProcessor>>& processors)
+    {
+        std::vector<std::thread> workers;
+        workers.reserve(processors.size());
+        for (auto& processor : processors)
+            workers.emplace_back([this, &processor] { Work(*processor); });
+
+        std::uint64_t next = 0;
+        while (true) {
+            Block* block;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !blocks_[next % blocks_.size()].queued || stop_; });
+                if (stop_)
+                    break;
+                block = &blocks_[next % blocks_.size()];
+            }
+            if (!reader.Fill(*block))
+                break;
+            std::lock_guard lock(mutex_);
+            block->queued = true;
+            block->computed = false;
+            work_.push_back(next++);
+            changed_.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            inputEnded_ = true;
+            changed_.notify_all();
+        }
+        for (auto& worker : workers)
+            worker.join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return allCompleted_;
+    }
+
+private:
+    void Work(LineProcessor& processor)
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return !work_.empty() || inputEnded_; });
+            if (work_.empty())
+                return;
+            const std::uint64_t sequence = work_.front();
+            work_.pop_front();
+            Block& block = blocks_[sequence % blocks_.size()];
+            lock.unlock();
+            try {
+                Compute(block, processor);
+            } catch (...) {
+                lock.lock();
+                if (!failure_)
+                    failure_ = std::current_exception();
+                stop_ = true;
+                block.output.clear();
+                lock.unlock();
+            }
+            lock.lock();
+            block.computed = true;
+            WriteFinished(lock);
+        }
+    }
+
+    // Called with the lock held; writes finished blocks in order unless
+    // another worker is already doing so (it will see this one too).
+    void WriteFinished(std::unique_lock<std::mutex>& lock)
+    {
+        if (writing_)
+            return;
+        writing_ = true;
+        while (true) {
+            Block& block = blocks_[nextToWrite_ % blocks_.size()];
+            if (!block.queued || !block.computed)
+                break;
+            lock.unlock();
+            const bool written = stop_ || WriteBlock(block, out_);
+            lock.lock();
+            allCompleted_ = block.allCompleted && allCompleted_;
+            if (!written)
+                stop_ = true;
+            block.queued = false;
+            ++nextToWrite_;
+            changed_.notify_all();
+        }
+        writing_ = false;
+    }
+
+    std::FILE* out_;
+    std::vector<Block> blocks_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::uint64_t> work_;
+    std::uint64_t nextToWrite_ = 0;
+    bool writing_ = false;
+    bool inputEnded_ = false;
+    bool stop_ = false;
+    bool allCompleted_ = true;
+    std::exception_ptr failure_;
+};
+
 }  // namespace
 
 bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out)
 {
-    LineIO io;
-    if (!SplitLine(line, io.fields, out))
-        return false;
-
-    try {
-        Calculate(record, io);
-    } catch (const Exception& e) {
-        out = "error: " + ErrorBoxText(e.Message());
-        return false;
-    }
-    if (io.boxShown) {
-        out = "error: " + io.boxText;
-        return false;
-    }
-    for (std::size_t k = 0; k < kResultCount; ++k) {
-        if (k != 0)
-            out += '\t';
-        out += io.results[k];
-    }
-    return true;
+    out.clear();
+    ResultTexts results{};
+    return AppendLine(line, record, results, out);
 }
 
 static_assert(kInputCount == kPreciseFieldCount);
 
 LineCalculator::LineCalculator(const BatchMode& mode) : precise_(mode.precise), preciseRows_(mode.settings) {}
 
-bool LineCalculator::Process(std::string_view line, std::string& out)
+bool LineCalculator::Append(std::string_view line, std::string& out)
 {
     if (!precise_)
-        return ProcessLine(line, record_, out);
-    std::array<std::string_view, kInputCount> fields;
+        return AppendLine(line, record_, results_, out);
+    InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
-    return preciseRows_.Process(fields, out);
+    return preciseRows_.Append(fields, out);
 }
 
-bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode)
+bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode,
+                   const StreamOptions& options)
 {
-    LineCalculator calculator(mode);
-    std::string result;
-    char* line = nullptr;
-    std::size_t capacity = 0;
-    bool allCompleted = true;
-    ssize_t length;
-    while ((length = getline(&line, &capacity, in)) >= 0) {
-        std::string_view text(line, static_cast<std::size_t>(length));
-        if (!text.empty() && text.back() == '\n')
-            text.remove_suffix(1);
-        allCompleted = calculator.Process(text, result) && allCompleted;
-        result += '\n';
-        std::fwrite(result.data(), 1, result.size(), out);
+    return ProcessStream(in, out, readFailed, options, [&mode] { return std::make_unique<LineCalculator>(mode); });
+}
+
+bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const StreamOptions& options,
+                   const LineProcessorFactory& makeProcessor)
+{
+    Reader reader(in, options.blockBytes == 0 ? 1 : options.blockBytes);
+    bool allCompleted;
+    if (options.jobs <= 1) {
+        const auto processor = makeProcessor();
+        allCompleted = RunOneJob(reader, out, *processor);
+    } else {
+        std::vector<std::unique_ptr<LineProcessor>> processors;
+        for (unsigned k = 0; k < options.jobs; ++k)
+            processors.push_back(makeProcessor());
+        Pipeline pipeline(out, std::size_t{options.jobs} * std::max(1u, options.blocksPerJob));
+        allCompleted = pipeline.Run(reader, processors);
     }
-    readFailed = std::ferror(in) != 0;
-    std::free(line);
+    readFailed = reader.Failed();
+    if (readFailed)
+        errno = reader.Errno();
     return allCompleted;
+}
+
+unsigned AvailableCores() noexcept
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 namespace {
@@ -223,6 +498,8 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
 {
     std::vector<const char*> files;
     BatchMode mode;
+    StreamOptions options;
+    options.jobs = std::min(AvailableCores(), kMaxJobs);
     const char* settingGiven = nullptr;
     bool optionsEnded = false;
     for (int k = 0; k < argc; ++k) {
@@ -245,6 +522,23 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         }
         if (arg == "--precise") {
             mode.precise = true;
+            continue;
+        }
+        if (arg == "--jobs" || arg.substr(0, 7) == "--jobs=") {
+            std::string_view number;
+            if (arg == "--jobs") {
+                if (k + 1 == argc)
+                    return UsageError(err, "option '--jobs' needs a number");
+                number = argv[++k];
+            } else {
+                number = arg.substr(7);
+            }
+            unsigned jobs = 0;
+            const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), jobs);
+            if (ec != std::errc{} || end != number.data() + number.size() || jobs < 1 || jobs > kMaxJobs)
+                return UsageError(err, "option '--jobs' needs a whole number from 1 to " + std::to_string(kMaxJobs) +
+                                           ", not '" + std::string(number) + "'");
+            options.jobs = jobs;
             continue;
         }
         const SettingOption* option = nullptr;
@@ -292,7 +586,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             return 2;
         }
         bool readFailed = false;
-        allCompleted = ProcessStream(file, out, readFailed, mode) && allCompleted;
+        allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;
         const int readErrno = errno;
         if (!isStdin)
             std::fclose(file);

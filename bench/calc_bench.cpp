@@ -4,9 +4,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "driver.h"
 #include "exceptions.h"
+#include "fparith.h"
 #include "numtext.h"
 #include "record.h"
 
@@ -78,6 +80,49 @@ void BM_CalculateVaried(benchmark::State& state)
         state.SkipWithError("a varied row did not complete");
 }
 BENCHMARK(BM_CalculateVaried);
+
+// The batch tool's road: texts in place, results into buffers, no
+// allocation; the same calculation.
+void BM_CalculateTexts(benchmark::State& state)
+{
+    std::vector<tavik::InputTexts> rows;
+    for (const Inputs& row : kVaried) {
+        tavik::InputTexts texts;
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            texts[k] = row[k];
+        rows.push_back(texts);
+    }
+    tavik::WorkingRecord record;
+    tavik::ResultTexts results{};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const bool completed = tavik::CalculateTexts(record, rows[next], results);
+        next = (next + 1) % rows.size();
+        benchmark::DoNotOptimize(completed);
+        benchmark::DoNotOptimize(results.text.data());
+        benchmark::ClobberMemory();
+    }
+    if (results[4].empty())
+        state.SkipWithError("a varied row did not complete");
+}
+BENCHMARK(BM_CalculateTexts);
+
+// The four sines and cosines of one calculation (declination, latitude,
+// hour angle, altitude of a varied row): the share the platform's extended
+// sine takes, most of it in its argument reduction.
+void BM_FourSineCosines(benchmark::State& state)
+{
+    const double radians[] = {-0.8903, -1.0142, 0.2179, 0.5672, 2.9581, -4.8007, 1.3210, -0.3350};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) {
+            const tavik::SineCosine both = tavik::SinCos(radians[next]);
+            next = (next + 1) % std::size(radians);
+            benchmark::DoNotOptimize(both);
+        }
+    }
+}
+BENCHMARK(BM_FourSineCosines);
 
 // Results are doubles widened to extended: the five of the worked example
 // and a few other forms.

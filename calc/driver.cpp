@@ -18,20 +18,19 @@ double WorkingRecord::*const kInputSlots[kInputCount] = {
 
 constexpr int kZoneInput = 5;
 
-}  // namespace
-
-void Calculate(WorkingRecord& record, CalcIO& io)
+// The driver's steps, shared by both entries: `input(index)` gives a
+// field's text (read once), `output(index, value)` takes a result.  Returns
+// false at the first empty field, before converting it.
+template <class Input, class Output>
+bool Run(WorkingRecord& record, Input&& input, Output&& output)
 {
     record = WorkingRecord{};
     FpClearFaults();
 
     for (int index = 0; index < kInputCount; ++index) {
-        std::string& text = record.inputTexts[static_cast<std::size_t>(index)];
-        text = io.InputText(index);
-        if (text.empty()) {
-            io.MessageBox(kEmptyFieldMessage, kEmptyFieldCaption);
-            return;
-        }
+        const auto& text = input(index);
+        if (text.empty())
+            return false;
         const ext value = StrToFloat(text);
         if (index == kZoneInput) {
             // Straight from the extended value, not rounded to double first.
@@ -43,13 +42,41 @@ void Calculate(WorkingRecord& record, CalcIO& io)
     }
 
     record.computeJulianDay();
-    io.SetResultText(0, FloatToStr(record.julianDay));
+    output(0, record.julianDay);
     record.computeSiderealTime();
     record.computeHorizonCoordinates();
-    io.SetResultText(1, FloatToStr(record.daysSinceEpoch));
-    io.SetResultText(2, FloatToStr(record.localSidereal));
-    io.SetResultText(3, FloatToStr(record.altitudeDeg));
-    io.SetResultText(4, FloatToStr(record.azimuthDeg));
+    output(1, record.daysSinceEpoch);
+    output(2, record.localSidereal);
+    output(3, record.altitudeDeg);
+    output(4, record.azimuthDeg);
+    return true;
+}
+
+}  // namespace
+
+void Calculate(WorkingRecord& record, CalcIO& io)
+{
+    std::string text;
+    const bool completed = Run(
+        record,
+        [&](int index) -> const std::string& {
+            text = io.InputText(index);
+            return text;
+        },
+        [&](int index, double value) { io.SetResultText(index, FloatToStr(value)); });
+    if (!completed)
+        io.MessageBox(kEmptyFieldMessage, kEmptyFieldCaption);
+}
+
+bool CalculateTexts(WorkingRecord& record, const InputTexts& inputs, ResultTexts& results)
+{
+    return Run(
+        record, [&](int index) -> const std::string_view& { return inputs[static_cast<std::size_t>(index)]; },
+        [&](int index, double value) {
+            const auto k = static_cast<std::size_t>(index);
+            results.size[k] =
+                static_cast<std::uint8_t>(FloatToChars(value, results.text[k].data()) - results.text[k].data());
+        });
 }
 
 }  // namespace tavik

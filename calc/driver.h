@@ -3,8 +3,12 @@
 // through CalcIO.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "numtext.h"
 #include "record.h"
 
 namespace tavik {
@@ -31,5 +35,18 @@ public:
 // EOverflow, EZeroDivide and EInvalidOp leave the driver at the failing
 // step, with whatever results were already written left in place.
 void Calculate(WorkingRecord& record, CalcIO& io);
+
+// The same calculation for a caller that already holds the fourteen texts
+// (the batch tool), without allocating: the same steps, the same texts, the
+// same failures.  Returns false where Calculate shows "You must enter the
+// numbers" (the first empty field; nothing after it is read).  A failure
+// thrown after the first stage leaves result 0 written, as in the window.
+using InputTexts = std::array<std::string_view, kInputCount>;
+struct ResultTexts {
+    std::array<std::array<char, kMaxNumberText>, kResultCount> text;
+    std::array<std::uint8_t, kResultCount> size;
+    std::string_view operator[](std::size_t index) const noexcept { return {text[index].data(), size[index]}; }
+};
+bool CalculateTexts(WorkingRecord& record, const InputTexts& inputs, ResultTexts& results);
 
 }  // namespace tavik

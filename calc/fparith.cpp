@@ -14,11 +14,38 @@ const ext kInv36525 = 1.0L / 36525.0L;
 const ext kInv15 = 1.0L / 15.0L;
 const ext kInvDegPerRad = 1.0L / static_cast<ext>(kDegPerRad);
 
-void FpClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+// feclearexcept(FE_ALL_EXCEPT) without its environment store and reload:
+// fnclex clears the x87 flags, and the SSE status register is written only
+// when one of its flags is set (writing it is the slow part).
+void FpClearFaults() noexcept
+{
+    asm volatile("fnclex" : : : "memory");
+    unsigned int sseStatus;
+    asm volatile("stmxcsr %0" : "=m"(sseStatus));
+    if ((sseStatus & FE_ALL_EXCEPT) != 0) {
+        sseStatus &= ~static_cast<unsigned int>(FE_ALL_EXCEPT);
+        asm volatile("ldmxcsr %0" : : "m"(sseStatus) : "memory");
+    }
+}
+
+namespace {
+
+// fetestexcept without the library call: the x87 status word and the SSE
+// status register carry the same flag bits.
+int PendingFaults() noexcept
+{
+    unsigned short x87Status;
+    unsigned int sseStatus;
+    asm volatile("fnstsw %0" : "=m"(x87Status));
+    asm volatile("stmxcsr %0" : "=m"(sseStatus));
+    return static_cast<int>((x87Status | sseStatus) & (FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID));
+}
+
+}  // namespace
 
 __attribute__((noinline)) void FpCheck()
 {
-    const int raised = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+    const int raised = PendingFaults();
     if (raised == 0)
         return;
     std::feclearexcept(FE_ALL_EXCEPT);

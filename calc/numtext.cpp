@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "exceptions.h"
@@ -65,27 +66,30 @@ ext StrToFloat(std::string_view text)
         ++i;
     }
 
-    // The mantissa's digits, without leading zeros (they add nothing to
-    // the accumulated integer), and the count of digits after the separator.
+    // The mantissa in one pass: its first 19 significant digits as an
+    // integer (leading zeros add nothing to it), the count of significant
+    // digits, and the count of digits after the separator.
     const std::size_t mantissaStart = i;
-    std::size_t firstDigit = std::string_view::npos;
-    std::size_t digitsEnd = i;
+    std::uint64_t integer = 0;
+    int significant = 0;
     std::int64_t fractionDigits = 0;
     bool separatorSeen = false;
     for (; i < n; ++i) {
         const char c = text[i];
-        if (IsDigit(c)) {
-            if (firstDigit == std::string_view::npos && c != '0')
-                firstDigit = i;
-            if (separatorSeen)
-                ++fractionDigits;
-            digitsEnd = i + 1;
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+        if (digit < 10) {
+            if (significant != 0 || digit != 0) {
+                if (++significant <= 19)
+                    integer = integer * 10 + digit;
+            }
+            fractionDigits += separatorSeen ? 1 : 0;
         } else if (c == DecimalSeparator && !separatorSeen) {
             separatorSeen = true;
         } else {
             break;
         }
     }
+    const std::size_t mantissaEnd = i;
     if (i == mantissaStart)
         RejectText(text);
 
@@ -113,25 +117,13 @@ ext StrToFloat(std::string_view text)
     // integer is exact and so is 10^scale, so the one multiplication or
     // division below is the whole computation, with no fault possible.
     const std::int64_t scale = exponent - fractionDigits;
-    if (scale >= -27 && scale <= 27) {
-        std::uint64_t integer = 0;
-        int count = 0;
-        if (firstDigit != std::string_view::npos) {
-            for (std::size_t k = firstDigit; k < digitsEnd && count <= 19; ++k) {
-                if (IsDigit(text[k])) {
-                    integer = integer * 10 + static_cast<std::uint64_t>(text[k] - '0');
-                    ++count;
-                }
-            }
-        }
-        if (count <= 19) {
-            ext value = static_cast<ext>(integer);
-            if (scale > 0)
-                value *= kPow10Units[static_cast<std::size_t>(scale)];
-            else if (scale < 0)
-                value /= kPow10Units[static_cast<std::size_t>(-scale)];
-            return negative ? -value : value;
-        }
+    if (significant <= 19 && scale >= -27 && scale <= 27) {
+        ext value = static_cast<ext>(integer);
+        if (scale > 0)
+            value *= kPow10Units[static_cast<std::size_t>(scale)];
+        else if (scale < 0)
+            value /= kPow10Units[static_cast<std::size_t>(-scale)];
+        return negative ? -value : value;
     }
 
     // The value: every step rounds to nearest in extended, faults masked;
@@ -139,13 +131,12 @@ ext StrToFloat(std::string_view text)
     std::fenv_t callerEnv;
     std::feholdexcept(&callerEnv);
 
+    // Leading zeros leave the value an exact 0, so every digit may enter.
     ext value = 0.0L;
-    if (firstDigit != std::string_view::npos) {
-        for (std::size_t k = firstDigit; k < digitsEnd; ++k) {
-            const char c = text[k];
-            if (IsDigit(c))
-                value = value * 10.0L + static_cast<ext>(c - '0');
-        }
+    for (std::size_t k = mantissaStart; k < mantissaEnd; ++k) {
+        const char c = text[k];
+        if (IsDigit(c))
+            value = value * 10.0L + static_cast<ext>(c - '0');
     }
     const std::uint64_t magnitude = static_cast<std::uint64_t>(scale < 0 ? -scale : scale);
     const bool up = scale > 0;
@@ -167,20 +158,111 @@ ext StrToFloat(std::string_view text)
     return value;
 }
 
-std::string FloatToStr(ext value)
-{
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return "INF";
-    if (value == 0.0L || std::fpclassify(value) == FP_SUBNORMAL)
-        return "0";
+namespace {
 
+__extension__ typedef unsigned __int128 U128;
+
+constexpr std::uint64_t kPow10U64[20] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL,
+                                         1000000000000000000ULL,
+                                         10000000000000000000ULL};
+
+// The 18-digit integer and its decimal exponent turned into the 15-digit
+// one: half up on the 16th digit, a carry out of the first digit giving
+// 10^14 and one more in the exponent.
+Digits15 RoundTo15(std::uint64_t digits18, int exponent) noexcept
+{
+    std::uint64_t digits = digits18 / 1000;
+    if (digits18 % 1000 >= 500)
+        ++digits;
+    if (digits == kPow10U64[15]) {
+        digits = kPow10U64[14];
+        ++exponent;
+    }
+    return {digits, exponent};
+}
+
+}  // namespace
+
+bool Digits15Exact(double magnitude, Digits15& out) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);  // the sign bit is clear
+    if (biased == 0 || biased == 0x7ff)
+        return false;  // zero, subnormal, infinity, NaN
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int e2 = biased - 1075;  // magnitude = m * 2^e2
+    const int p = biased - 1023;   // 2^p <= magnitude < 2^(p+1)
+
+    // floor(log10(magnitude)) is floor(p * log10(2)) or one more;
+    // 78913 / 2^18 is log10(2) to within 3e-7, exact enough for |p| < 1650.
+    int k = (p * 78913) >> 18;
+    for (int attempt = 0; attempt < 2; ++attempt, ++k) {
+        const int s = 17 - k;  // magnitude * 10^s has 18 digits before the point
+        if (s < 0 || s > 19)
+            return false;
+        // m * 10^s < 2^53 * 10^19 < 2^117: exact in 128 bits, and so are
+        // the quotient and remainder by the power of two.
+        const U128 scaled = static_cast<U128>(m) * kPow10U64[s];
+        std::uint64_t whole;
+        bool roundUp;
+        if (e2 >= 0) {
+            if (e2 > 7)
+                return false;  // cannot happen for s >= 0 (magnitude < 10^18)
+            const U128 shifted = scaled << e2;
+            if (shifted >= kPow10U64[18]) {
+                continue;  // k was one too small
+            }
+            whole = static_cast<std::uint64_t>(shifted);
+            roundUp = false;
+        } else {
+            const int shift = -e2;
+            if (shift >= 128)
+                return false;
+            const U128 quotient = scaled >> shift;
+            if (quotient >= kPow10U64[18])
+                continue;  // k was one too small
+            whole = static_cast<std::uint64_t>(quotient);
+            const U128 remainder = scaled - (quotient << shift);
+            const U128 half = U128{1} << (shift - 1);
+            // To nearest, ties to even.
+            roundUp = remainder > half || (remainder == half && (whole & 1) != 0);
+        }
+        if (whole < kPow10U64[17])
+            return false;  // cannot happen: k is never too large
+        if (roundUp && ++whole == kPow10U64[18]) {
+            whole = kPow10U64[17];
+            ++k;
+        }
+        out = RoundTo15(whole, k + 1);
+        return true;
+    }
+    return false;
+}
+
+Digits15 Digits15General(ext magnitude) noexcept
+{
     // 18 significant digits, correctly rounded (ties to even): d.ddd...e±x.
-    // A value that is exactly a double (every result is) goes through the
-    // much faster double conversion; the digits are the same.
+    // A value that is exactly a double goes through the double conversion;
+    // the digits are the same.
     char buffer[64];
-    const ext magnitude = std::fabs(value);
     const bool isDouble = magnitude <= static_cast<ext>(std::numeric_limits<double>::max()) &&
                           static_cast<ext>(static_cast<double>(magnitude)) == magnitude;
     const auto [end, ec] =
@@ -188,67 +270,131 @@ std::string FloatToStr(ext value)
                                  std::chars_format::scientific, 17)
                  : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
     (void)ec;  // 64 bytes always hold 18 digits and an exponent
-    char digits[18];
-    int count = 0;
+    std::uint64_t digits18 = 0;
     const char* p = buffer;
     for (; p < end && *p != 'e'; ++p)
         if (IsDigit(*p))
-            digits[count++] = *p;
-    int exponent10 = 0;  // value = d.ddd... * 10^exponent10
+            digits18 = digits18 * 10 + static_cast<std::uint64_t>(*p - '0');
+    int exponent10 = 0;  // magnitude = d.ddd... * 10^exponent10
     std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent10);
+    return RoundTo15(digits18, exponent10 + 1);
+}
 
-    // Then 15 digits, half up on the 16th, with the carry running left.
-    int decimalExponent = exponent10 + 1;  // value = 0.D * 10^decimalExponent
-    count = 15;
-    if (digits[15] >= '5') {
-        int k = 14;
-        while (k >= 0 && digits[k] == '9') {
-            digits[k] = '0';
-            --k;
-        }
-        if (k < 0) {
-            digits[0] = '1';
-            count = 1;
-            ++decimalExponent;
-        } else {
-            ++digits[k];
-        }
-    }
+namespace {
+
+// The text of a finite non-zero value from its digits and sign.
+char* WriteNumber(const Digits15& d, bool negative, char* out) noexcept
+{
+    // The fifteen digits as characters (seven, then eight, in 32-bit steps
+    // of two digits), then without trailing zeros.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const auto writePair = [](std::uint32_t pair, char* to) {
+        to[0] = kPairs[pair * 2];
+        to[1] = kPairs[pair * 2 + 1];
+    };
+    char digits[16];
+    const auto high = static_cast<std::uint32_t>(d.digits / 100000000);  // 7 digits
+    const auto low = static_cast<std::uint32_t>(d.digits % 100000000);   // 8 digits
+    digits[0] = static_cast<char>('0' + high / 1000000);
+    writePair(high / 10000 % 100, digits + 1);
+    writePair(high / 100 % 100, digits + 3);
+    writePair(high % 100, digits + 5);
+    writePair(low / 1000000, digits + 7);
+    writePair(low / 10000 % 100, digits + 9);
+    writePair(low / 100 % 100, digits + 11);
+    writePair(low % 100, digits + 13);
+    int count = 15;
     while (count > 1 && digits[count - 1] == '0')
         --count;
+    const int decimalExponent = d.exponent;  // value = 0.D * 10^decimalExponent
 
-    // At most a sign, 15 digits, a separator, three leading zeros, "E" and
-    // a sign and four exponent digits.
-    char text[32];
-    char* out = text;
-    if (value < 0.0L)
+    if (negative)
         *out++ = '-';
     if (decimalExponent > 15 || decimalExponent < -3) {
         *out++ = digits[0];
         if (count > 1) {
             *out++ = DecimalSeparator;
-            for (int k = 1; k < count; ++k)
-                *out++ = digits[k];
+            std::memcpy(out, digits + 1, static_cast<std::size_t>(count - 1));
+            out += count - 1;
         }
         *out++ = 'E';
-        out = std::to_chars(out, text + sizeof text, decimalExponent - 1).ptr;
+        out = std::to_chars(out, out + 8, decimalExponent - 1).ptr;
     } else if (decimalExponent > 0) {
         for (int k = 0; k < decimalExponent; ++k)
             *out++ = k < count ? digits[k] : '0';
         if (count > decimalExponent) {
             *out++ = DecimalSeparator;
-            for (int k = decimalExponent; k < count; ++k)
-                *out++ = digits[k];
+            std::memcpy(out, digits + decimalExponent, static_cast<std::size_t>(count - decimalExponent));
+            out += count - decimalExponent;
         }
     } else {
         *out++ = '0';
         *out++ = DecimalSeparator;
         for (int k = 0; k < -decimalExponent; ++k)
             *out++ = '0';
-        for (int k = 0; k < count; ++k)
-            *out++ = digits[k];
+        std::memcpy(out, digits, static_cast<std::size_t>(count));
+        out += count;
     }
-    return std::string(text, out);
+    return out;
+}
+
+
+}  // namespace
+
+char* FloatToChars(ext value, char* out) noexcept
+{
+    if (std::isnan(value)) {
+        std::memcpy(out, "NAN", 3);
+        return out + 3;
+    }
+    if (std::isinf(value)) {
+        std::memcpy(out, "INF", 3);
+        return out + 3;
+    }
+    if (value == 0.0L || std::fpclassify(value) == FP_SUBNORMAL) {
+        *out = '0';
+        return out + 1;
+    }
+
+    const ext magnitude = std::fabs(value);
+    Digits15 d;
+    // A double widened takes the exact integer route where it can.
+    const bool fitsDouble = magnitude <= static_cast<ext>(std::numeric_limits<double>::max());
+    const double asDouble = fitsDouble ? static_cast<double>(magnitude) : 0.0;
+    if (!(fitsDouble && static_cast<ext>(asDouble) == magnitude && Digits15Exact(asDouble, d)))
+        d = Digits15General(magnitude);
+    return WriteNumber(d, value < 0.0L, out);
+}
+
+char* FloatToChars(double value, char* out) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
+    if (magnitudeBits >= 0x7ff0000000000000ULL) {
+        std::memcpy(out, magnitudeBits > 0x7ff0000000000000ULL ? "NAN" : "INF", 3);
+        return out + 3;
+    }
+    if (magnitudeBits == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    double magnitude;
+    std::memcpy(&magnitude, &magnitudeBits, sizeof magnitude);
+    Digits15 d;
+    if (!Digits15Exact(magnitude, d))
+        d = Digits15General(static_cast<ext>(magnitude));  // widened exactly
+    return WriteNumber(d, negative, out);
+}
+
+std::string FloatToStr(ext value)
+{
+    char text[kMaxNumberText];
+    return std::string(text, FloatToChars(value, text));
 }
 
 std::int32_t TruncToInt(ext value)

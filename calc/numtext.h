@@ -104,6 +104,55 @@ ext StrToFloat(std::string_view text);
 std::string FloatToStr(ext value);
 
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+// FloatToChars: FloatToStr's text written into a caller's buffer.
+//
+// Given:
+//   value  ext or double  any value (a double is widened, exactly)
+//   out    char*          room for at least kMaxNumberText characters
+//
+// Returned (function value):
+//   char*  the end of the text written (no terminator); never fails
+//
+// Notes:
+// 1) The text is FloatToStr's, character for character; nothing is
+//    allocated.  The double form reads the value's bits and uses no extended
+//    arithmetic: what the calculation's five results take.
+// 2) The longest text is 23 characters: a sign, 15 digits, a separator,
+//    "E", a sign and four exponent digits ("-1.23456789012346E-4951").
+inline constexpr int kMaxNumberText = 32;
+char* FloatToChars(ext value, char* out) noexcept;
+char* FloatToChars(double value, char* out) noexcept;
+
+// - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
+// Digits15Exact, Digits15General: FloatToStr's digits of a magnitude.
+//
+// Given:
+//   magnitude  double or ext  finite, above zero
+//
+// Returned:
+//   Digits15  digits: exactly 15 decimal digits (10^14 <= digits < 10^15,
+//             trailing zeros kept); exponent: the magnitude is about
+//             0.digits x 10^exponent
+//   bool      (Digits15Exact) false, `out` untouched, outside its range
+//
+// Notes:
+// 1) Both roundings of FloatToStr are applied: to 18 significant digits (to
+//    nearest, ties to even), then to 15 (half up on the 16th).
+// 2) Digits15Exact takes doubles from about 0.01 up to below 10^18 (every
+//    ordinary result): the magnitude times 10^s (s from 0 to 19) is formed
+//    exactly as a 128-bit integer over a power of two, so both roundings see
+//    the exact value.  Digits15General takes any magnitude, through the
+//    standard library's correctly rounded 18-digit conversion.  The two
+//    agree wherever both apply (bench/digits_proof.cpp checks it over
+//    hundreds of millions of doubles).
+struct Digits15 {
+    std::uint64_t digits;
+    int exponent;
+};
+bool Digits15Exact(double magnitude, Digits15& out) noexcept;
+Digits15 Digits15General(ext magnitude) noexcept;
+
+// - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // TruncToInt: an extended value to a 32-bit integer, toward zero.
 //
 // Given:

@@ -75,9 +75,6 @@ struct WorkingRecord {
         double s1 = 0, p1 = 0, c1 = 0, p2 = 0, s2 = 0, c2 = 0;
     } temp;
 
-    // The texts of the fourteen fields, as read by the last calculation.
-    std::array<std::string, kInputCount> inputTexts;
-
     // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
     // computeJulianDay: time reduction and Julian day (the first stage).
     //

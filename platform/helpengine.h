@@ -25,7 +25,7 @@ class QWidget;
 
 namespace tavik {
 
-// Help commands (the values of the classic Windows help API).
+// Help commands, with the numbers they have in WinHelp.
 inline constexpr unsigned HELP_QUIT = 2;
 inline constexpr unsigned HELP_CONTENTS = 3;
 

@@ -7,8 +7,8 @@ namespace tavik {
 
 namespace {
 
-// Interpolation grid: nodes every kStep days of TT, at DJ00 + n * kStep, so
-// that a node's date is exact in two parts (DJ00, n / 16).
+// Interpolation grid: a node every 1/16 day (1.5 h) of TT, node n at
+// DJ00 + n / 16, a date exact in two parts (DJ00, n / 16).
 constexpr double kStepsPerDay = 16.0;
 
 // Acceptance limits of the fourth difference of each term over five
@@ -37,15 +37,22 @@ ObservedPlace::ObservedPlace(const PreciseSettings& settings) : settings_(settin
 // The slow terms exactly as eraApco13 forms them.
 void ObservedPlace::Evaluate(double tt1, double tt2, SlowTerms& out) noexcept
 {
-    double ehpv[2][3];
+    double ehpv[2][3], ebpv[2][3];
     double r[3][3];
-    (void)eraEpv00(tt1, tt2, ehpv, out.ebpv);
-    for (int i = 0; i < 3; ++i)
-        out.ehp[i] = ehpv[0][i];
+    (void)eraEpv00(tt1, tt2, ehpv, ebpv);
+    for (int i = 0; i < 3; ++i) {
+        out.t[i] = ebpv[0][i];
+        out.t[3 + i] = ebpv[1][i];
+        out.t[6 + i] = ehpv[0][i];
+    }
     eraPnm06a(tt1, tt2, r);
-    eraBpn2xy(r, &out.x, &out.y);
-    out.s = eraS06(tt1, tt2, out.x, out.y);
-    out.eo = eraEors(r, out.s);
+    double x, y;
+    eraBpn2xy(r, &x, &y);
+    const double s = eraS06(tt1, tt2, x, y);
+    out.t[kX] = x;
+    out.t[kY] = y;
+    out.t[kS] = s;
+    out.t[kEo] = eraEors(r, s);
 }
 
 void ObservedPlace::EvaluateNode(double index, SlowTerms& out) noexcept
@@ -60,10 +67,8 @@ void ObservedPlace::EvaluateNode(double index, SlowTerms& out) noexcept
 // exact value, whose difference is that fourth difference.
 bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) noexcept
 {
-    SlowTerms p = predicted;
-    SlowTerms n = node;
-    const double* a = Terms(p);
-    const double* b = Terms(n);
+    const double* a = predicted.t;
+    const double* b = node.t;
     bool within = true;
     for (int i = 0; i < kTermCount; ++i) {
         const double limit = i < 3 ? kPositionLimit : i < 6 ? kVelocityLimit : i < 9 ? kPositionLimit : kAngleLimit;
@@ -195,15 +200,15 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     double ebpv[2][3];
     double ehp[3];
     for (int i = 0; i < 3; ++i) {
-        ebpv[0][i] = slow->ebpv[0][i];
-        ebpv[1][i] = slow->ebpv[1][i];
-        ehp[i] = slow->ehp[i];
+        ebpv[0][i] = slow->t[i];
+        ebpv[1][i] = slow->t[3 + i];
+        ehp[i] = slow->t[6 + i];
     }
-    eraApco(tt1, tt2, ebpv, ehp, slow->x, slow->y, slow->s, theta, elong, phi, settings_.height, 0.0, 0.0, sp,
+    eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height, 0.0, 0.0, sp,
             refa_, refb_, &astrom_);
 
     // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
-    double hours = eraAnp(theta - slow->eo + elong) * kHoursPerRadian;
+    double hours = eraAnp(theta - slow->t[kEo] + elong) * kHoursPerRadian;
     if (hours >= 24.0)
         hours = 0.0;
     siderealHours_ = hours;

@@ -3,8 +3,10 @@
 // ObservedPlace is the star-independent half of ERFA's eraAtco13 (the
 // astrometry parameters of one instant and one site) kept between calls, so
 // that rows sharing an instant share its cost, and rows at nearby instants
-// share the slowly varying part of it.  The star-dependent half is ERFA's
-// eraAtciq and eraAtioq, as eraAtco13 calls them.
+// share the slowly varying part of it (interpolated on a fixed grid, so the
+// results never depend on the calls before).  The star-dependent half is the
+// model of ERFA's eraAtciq and eraAtioq, kept as a vector from ICRS to the
+// horizon.
 #pragma once
 
 #include <erfa.h>
@@ -77,6 +79,13 @@ public:
     //    altitudeDeg  90 - observed zenith distance (degrees)
     //    azimuthDeg   observed azimuth, north through east (degrees),
     //                 0 <= A < 360
+    // Notes:
+    // 1) The same as eraAtciq followed by eraAtioq, to rounding (below
+    //    1e-9 arcsec): ERFA's ICRS-to-CIRS chain without the conversion to
+    //    angles and back, and no observed hour angle, declination or right
+    //    ascension.
+    // 2) Refraction is held at its value for about 3 degrees of elevation
+    //    below that, as eraAtioq does.
     void Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept;
 
     // Turns the interpolation off (every instant evaluated as eraApco13
@@ -87,14 +96,17 @@ public:
 
 private:
     // The terms that change slowly with TT and cost most of eraApco13.
-    struct SlowTerms {
-        double ebpv[2][3];  // Earth barycentric position (au), velocity (au/d)
-        double ehp[3];      // Earth heliocentric position (au)
-        double x, y, s;     // CIP X,Y and CIO locator s (radians)
-        double eo;          // equation of the origins (radians)
-    };
+    // The terms that change slowly with TT and cost most of eraApco13, as
+    // one array so that all of them interpolate alike:
+    //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),
+    //   [6..8] Earth heliocentric position (au), [9] [10] CIP X, Y, [11] CIO
+    //   locator s, [12] equation of the origins (radians).
     static constexpr int kTermCount = 13;
-    static double* Terms(SlowTerms& t) noexcept { return &t.ebpv[0][0]; }
+    struct SlowTerms {
+        double t[kTermCount];
+    };
+    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12 };
+    static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
 
     static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
     bool Interpolated(double tt1, double tt2, SlowTerms& out) noexcept;

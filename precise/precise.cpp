@@ -52,22 +52,28 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
     if (month < 1.0 || month > 12.0)
         throw DateError("month " + Num(month) + " is not a month (1 to 12)");
     const double whole = std::floor(day);
-    const std::string notADay = "day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year);
+    const auto notADay = [&] {
+        return DateError("day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year));
+    };
     if (!(whole >= 1.0 && whole <= 31.0))
-        throw DateError(notADay);
+        throw notADay();
 
     double djm0 = 0.0, djm = 0.0;
     const int status =
         eraCal2jd(static_cast<int>(year), static_cast<int>(month), static_cast<int>(whole), &djm0, &djm);
     if (status == -3)
-        throw DateError(notADay);
+        throw notADay();
     if (status != 0)  // the checks above leave ERFA nothing else to refuse
         throw DateError("year " + Num(year) + " month " + Num(month) + " is not a date ERFA accepts");
     utc1 = djm0 + djm;
     dayFraction = day - whole;
 }
 
-void AppendNumber(double value, std::string& out) { out += FloatToStr(value); }
+void AppendNumber(double value, std::string& out)
+{
+    char text[kMaxNumberText];
+    out.append(text, FloatToChars(value, text));
+}
 
 void Finite(double value)
 {
@@ -133,11 +139,15 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
                        ") is outside the dates ERFA accepts";
                 return false;
             }
-            instantResults_ = FloatToStr(julianDay);
+            instantResults_.clear();
+            AppendNumber(julianDay, instantResults_);
             instantResults_ += '\t';
-            instantResults_ += FloatToStr(julianDay - kEpochJulianDay);
+            // From the two parts: utc1 - 2447891.5 is exact, so the days keep
+            // every digit of the day fraction (julianDay - 2447891.5 would
+            // carry the rounding of the Julian day, 2e-10 d).
+            AppendNumber((utc1 - kEpochJulianDay) + utc2, instantResults_);
             instantResults_ += '\t';
-            instantResults_ += FloatToStr(place_.SiderealHours());
+            AppendNumber(place_.SiderealHours(), instantResults_);
             instantResults_ += '\t';
             for (std::size_t i = 0; i < kInstantFields; ++i)
                 instantTexts_[i].assign(fields[i]);

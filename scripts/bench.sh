@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the benchmarks and the batch tool (preset "bench"), runs the Google benchmarks of the
 # calculation core (five repetitions, medians reported) and times tavik-calc
-# on a generated file of a million rows with hyperfine, on one core.
+# on a generated file of a million rows with hyperfine: on one core, then one
+# job against two jobs side by side (when the process may use two cores).
 #
 #   scripts/bench.sh [--rows N] [--quick]
 #
@@ -9,8 +10,12 @@
 #   --quick    one repetition and a short hyperfine run (a smoke test)
 #
 # The build directory is build/bench, or $TAVIK_BENCH_BUILD_DIR; the build
-# type Release, or $TAVIK_BENCH_BUILD_TYPE.  Goals: one calculation under
-# 2 us (median), tavik-calc at least 300,000 rows/s.
+# type Release, or $TAVIK_BENCH_BUILD_TYPE.  Goals: one calculation from
+# fourteen texts to five (BM_CalculateTexts) at most 1 us (median);
+# tavik-calc at least 1,000,000 rows/s on one core, reading and writing
+# included; two jobs at least 1.8 times one job's throughput on two cores.
+# The load average is printed first: on a shared machine the figures are
+# only as good as the ratios measured side by side.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +42,7 @@ build_bench "$build" "$build_type" calc_bench tavik-calc
 pin=
 command -v taskset >/dev/null 2>&1 && pin="taskset -c 0"
 
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores available"
 echo
 echo "== Google benchmarks ($repetitions repetitions, $build_type)"
 $pin "$build/bench/calc_bench" --benchmark_repetitions=$repetitions \
@@ -45,7 +51,7 @@ $pin "$build/bench/calc_bench" --benchmark_repetitions=$repetitions \
 python3 - "$build/calc_bench.json" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))
-goals = {"BM_Calculate": 2000.0}
+goals = {"BM_CalculateTexts": 1000.0}
 scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 # Wall-clock and CPU medians: on a busy machine the CPU time is the steadier.
 for b in data["benchmarks"]:
@@ -54,7 +60,7 @@ for b in data["benchmarks"]:
     name = b.get("run_name", b["name"])
     real = b["real_time"] * scale[b["time_unit"]]
     cpu = b["cpu_time"] * scale[b["time_unit"]]
-    line = f"{name:18} median {real:9.1f} ns (CPU {cpu:9.1f} ns)"
+    line = f"{name:20} median {real:9.1f} ns (CPU {cpu:9.1f} ns)"
     if "items_per_second" in b:
         line += f"   {1e9 / b['items_per_second']:7.1f} ns CPU per conversion"
     if name in goals:
@@ -76,7 +82,7 @@ stopped=$(grep -c '^error' "$build/rows.out" || true)
 echo "exit status $status, $stopped of $rows lines stopped with an error"
 LC_ALL=C hyperfine --style basic --warmup 1 --runs $hyperfine_runs -i \
     --export-json "$build/hyperfine.json" \
-    "$pin $build/batch/tavik-calc $input >/dev/null"
+    "$pin $build/batch/tavik-calc --jobs 1 $input >/dev/null"
 python3 - "$build/hyperfine.json" "$rows" <<'PY'
 import json, sys
 result = json.load(open(sys.argv[1]))["results"][0]
@@ -84,6 +90,23 @@ rows = int(sys.argv[2])
 median = result["median"]
 cpu = result["user"] + result["system"]
 rate = rows / median
-print(f"median {median:.3f} s: {rate:,.0f} rows/s   goal >= 300,000 rows/s: {'met' if rate >= 300000 else 'MISSED'}")
+print(f"one core: median {median:.3f} s: {rate:,.0f} rows/s   goal >= 1,000,000 rows/s: {'met' if rate >= 1e6 else 'MISSED'}")
 print(f"mean CPU time {cpu:.3f} s (user + system): {rows / cpu:,.0f} rows per CPU second")
 PY
+
+if [ "$(nproc)" -ge 2 ]; then
+    echo
+    echo "== tavik-calc, one job against two jobs (alternating runs)"
+    LC_ALL=C hyperfine --style basic --warmup 1 --runs $hyperfine_runs -i \
+        --export-json "$build/hyperfine-jobs.json" \
+        "$build/batch/tavik-calc --jobs 1 $input >/dev/null" \
+        "$build/batch/tavik-calc --jobs 2 $input >/dev/null"
+    python3 - "$build/hyperfine-jobs.json" "$rows" <<'PY'
+import json, sys
+one, two = json.load(open(sys.argv[1]))["results"]
+rows = int(sys.argv[2])
+ratio = one["median"] / two["median"]
+print(f"one job {rows / one['median']:,.0f} rows/s, two jobs {rows / two['median']:,.0f} rows/s: "
+      f"{ratio:.2f} x   goal >= 1.8 x: {'met' if ratio >= 1.8 else 'MISSED'}")
+PY
+fi

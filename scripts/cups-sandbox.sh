@@ -216,16 +216,7 @@ stop() {
     local dir=$1
     [[ -d "$dir" ]] || return 0
     dir=$(cd "$dir" && pwd -P)
-    if pid_alive "$dir/cupsd.pid"; then
-        local pid i
-        pid=$(cat "$dir/cupsd.pid")
-        kill -TERM "$pid" 2>/dev/null || true
-        for ((i = 0; i < 100; i++)); do
-            running "$pid" || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    fi
+    stop_pid_file "$dir/cupsd.pid" 100
     rm -f "$dir/cupsd.pid" "$dir/cups.sock"
     if [[ -f "$dir/cups-pdf-instance" ]]; then
         rm -f "/etc/cups/cups-pdf-$(cat "$dir/cups-pdf-instance").conf"

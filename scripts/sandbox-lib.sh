@@ -13,6 +13,20 @@ pid_alive() {
     [[ -f "$1" ]] && running "$(cat "$1")"
 }
 
+# Ends the process whose pid the file holds: TERM, up to TENTHS tenths of a
+# second to exit, then KILL.  stop_pid_file FILE TENTHS
+stop_pid_file() {
+    pid_alive "$1" || return 0
+    local pid i
+    pid=$(cat "$1")
+    kill -TERM "$pid" 2>/dev/null || true
+    for ((i = 0; i < $2; i++)); do
+        running "$pid" || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+}
+
 # Makes every step of the sourcing script that fails unguarded (set -e would
 # end the script there) say so on stderr: sandbox_name_failures NAME.
 sandbox_name_failures() {

@@ -70,16 +70,7 @@ start() {
 stop() {
     local dir=$1
     [[ -d "$dir" ]] || return 0
-    if pid_alive "$dir/x11vnc.pid"; then
-        local pid i
-        pid=$(cat "$dir/x11vnc.pid")
-        kill -TERM "$pid" 2>/dev/null || true
-        for ((i = 0; i < 50; i++)); do
-            running "$pid" || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    fi
+    stop_pid_file "$dir/x11vnc.pid" 50
     rm -f "$dir/x11vnc.pid" "$dir/x11vnc.pass" "$dir/x11vnc.out"
 }
 

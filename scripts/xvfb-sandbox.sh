@@ -31,9 +31,13 @@ start() {
     rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
 
     # Xvfb picks a free display number itself and writes it to the file
-    # behind -displayfd once it accepts connections.
+    # behind -displayfd once it accepts connections.  -noreset: by default an
+    # X server resets when its last client leaves, and a client that connects
+    # during the reset is turned away ("Can't open display"); one program
+    # started right after another (the benchmarks' start-ups, xdotool calls
+    # with no window open) met that now and then.
     exec 3>"$dir/xvfb.displayfd"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" -dpi 96 \
+    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x24" -dpi 96 \
         </dev/null >>"$dir/xvfb.log" 2>&1 &
     local pid=$!
     exec 3>&-
@@ -59,16 +63,7 @@ start() {
 stop() {
     local dir=$1
     [[ -d "$dir" ]] || return 0
-    if pid_alive "$dir/xvfb.pid"; then
-        local pid i
-        pid=$(cat "$dir/xvfb.pid")
-        kill -TERM "$pid" 2>/dev/null || true
-        for ((i = 0; i < 50; i++)); do
-            running "$pid" || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    fi
+    stop_pid_file "$dir/xvfb.pid" 50
     rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
 }
 

@@ -73,6 +73,22 @@ check option 2 "$tool" --frobnicate
 check directory 2 "$tool" "$work"
 [ -s "$work/directory.err" ] || fail "directory: no message on stderr"
 
+# Several jobs: the same text in the same order, the same status; a read
+# error and bad job counts give status 2.
+check jobs 1 "$tool" --jobs 3 "$sample" "$sample"
+cmp -s "$work/jobs.out" "$work/twice.want" || fail "jobs: output differs from one job"
+check jobs_eq 1 "$tool" --jobs=2 "$sample"
+cmp -s "$work/jobs_eq.out" "$expected" || fail "jobs_eq: output differs from one job"
+check jobs_good 0 "$tool" --jobs 2 "$work/good.tsv"
+check jobs_directory 2 "$tool" --jobs 2 "$work"
+[ -s "$work/jobs_directory.err" ] || fail "jobs_directory: no message on stderr"
+for bad in 0 -1 x 1.5 257 ''; do
+    check jobs_bad 2 "$tool" --jobs "$bad" "$sample"
+    grep -q "jobs" "$work/jobs_bad.err" || fail "jobs_bad '$bad': no message naming --jobs"
+    [ -s "$work/jobs_bad.out" ] && fail "jobs_bad '$bad': unexpected output"
+done
+check jobs_missing 2 "$tool" --jobs
+
 # After "--" a name starting with "-" is a file.
 cp "$sample" "$work/-dash.tsv"
 check dashdash 1 sh -c 'cd "$1" && "$2" -- -dash.tsv' sh "$work" "$tool"

@@ -5,10 +5,17 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 
@@ -146,6 +153,175 @@ TEST(ProcessStream, EveryLineIncludingAnUnterminatedLastOne)
 
     EXPECT_EQ(Stream("", allCompleted, readFailed), "");
     EXPECT_TRUE(allCompleted);
+}
+
+namespace {
+
+// Runs the stream engine with the calculation over `input`, from a memory
+// stream, with the given jobs and block size.
+std::string StreamWith(const std::string& input, const tavik::StreamOptions& options, bool& allCompleted)
+{
+    std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    if (in == nullptr || out == nullptr)
+        ADD_FAILURE() << "cannot open the memory streams";
+    bool readFailed = false;
+    allCompleted = ProcessStream(in, out, readFailed, tavik::BatchMode{}, options);
+    EXPECT_FALSE(readFailed);
+    std::fclose(in);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// Completed and stopped lines, CRs, a line far longer than a block, an empty
+// line, and a last line without its line end.
+std::string MixedInput()
+{
+    std::string input;
+    for (int k = 0; k < 400; ++k) {
+        switch (k % 7) {
+        case 0: input += Worked("\n"); break;
+        case 1: input += WorkedWith(1 + k % 14, "abc") + "\n"; break;
+        case 2: input += Worked("\r\n"); break;
+        case 3: input += WorkedWith(2 + k % 13, "") + "\n"; break;
+        case 4: input += Worked("\t" + std::to_string(k)) + "\n"; break;
+        case 5: input += WorkedWith(9, "1e400") + "\n"; break;
+        default: input += WorkedWith(1 + k % 14, std::to_string(k)) + "\n"; break;
+        }
+    }
+    input += WorkedWith(3, std::string(5000, '7')) + "\n\n";
+    input += WorkedWith(11, "17");
+    return input;
+}
+
+}  // namespace
+
+// Any number of jobs and any block size give the one-job output, in input
+// order, and the same answer whether every line completed.
+TEST(StreamJobs, SameOutputInInputOrderForAnyJobs)
+{
+    const std::string input = MixedInput();
+    bool oneCompleted = true;
+    const std::string one = StreamWith(input, {}, oneCompleted);
+    EXPECT_FALSE(oneCompleted);
+    ASSERT_EQ(std::count(one.begin(), one.end(), '\n'), 403);
+
+    for (const unsigned jobs : {1u, 2u, 3u, 8u}) {
+        for (const std::size_t blockBytes : {std::size_t{1}, std::size_t{100}, std::size_t{4096}}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", block " + std::to_string(blockBytes));
+            tavik::StreamOptions options;
+            options.jobs = jobs;
+            options.blockBytes = blockBytes;
+            bool completed = true;
+            EXPECT_EQ(StreamWith(input, options, completed), one);
+            EXPECT_FALSE(completed);
+        }
+    }
+
+    // Only completed lines: every job count says so.
+    std::string good;
+    for (int k = 0; k < 300; ++k)
+        good += Worked("\n");
+    for (const unsigned jobs : {1u, 3u}) {
+        tavik::StreamOptions options;
+        options.jobs = jobs;
+        options.blockBytes = 256;
+        bool completed = false;
+        StreamWith(good, options, completed);
+        EXPECT_TRUE(completed) << "jobs " << jobs;
+    }
+}
+
+namespace {
+
+// A processor that holds its first line until released, so nothing after
+// the first block can be written meanwhile.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+class HeldProcessor final : public tavik::LineProcessor {
+public:
+    explicit HeldProcessor(Gate& gate) : gate_(gate) {}
+    bool Append(std::string_view line, std::string& out) override
+    {
+        if (line == "first") {
+            std::unique_lock lock(gate_.mutex);
+            gate_.opened.wait(lock, [&] { return gate_.open; });
+        }
+        out += line;
+        return true;
+    }
+
+private:
+    Gate& gate_;
+};
+
+// Counts the bytes the engine has taken from the input.
+ssize_t CountingRead(void* cookie, char* buffer, std::size_t size)
+{
+    auto* source = static_cast<std::pair<std::string, std::atomic<std::size_t>>*>(cookie);
+    const std::size_t at = source->second.load();
+    const std::size_t n = std::min(size, source->first.size() - at);
+    std::memcpy(buffer, source->first.data() + at, n);
+    source->second += n;
+    return static_cast<ssize_t>(n);
+}
+
+}  // namespace
+
+// While the oldest block cannot be finished, the engine reads no more than
+// its fixed number of blocks: memory stays bounded however long the input.
+TEST(StreamJobs, BlocksInFlightAreBounded)
+{
+    std::pair<std::string, std::atomic<std::size_t>> source;
+    source.first = "first\n";
+    for (int k = 0; k < 20000; ++k)
+        source.first += "line " + std::to_string(k) + "\n";
+    source.second = 0;
+    cookie_io_functions_t functions{};
+    functions.read = CountingRead;
+    std::FILE* in = fopencookie(&source, "r", functions);
+    ASSERT_NE(in, nullptr);
+    std::setvbuf(in, nullptr, _IONBF, 0);  // every byte read is the engine's
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+
+    tavik::StreamOptions options;
+    options.jobs = 2;
+    options.blockBytes = 64;
+    options.blocksPerJob = 2;
+    const std::size_t bound = (options.jobs * options.blocksPerJob + 1) * options.blockBytes;
+    Gate gate;
+    bool readFailed = false;
+    bool completed = false;
+    std::thread stream([&] {
+        completed = ProcessStream(in, out, readFailed, options,
+                                  [&] { return std::make_unique<HeldProcessor>(gate); });
+    });
+    // However long the reader has had, it has stopped at the bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(source.second.load(), bound);
+    {
+        std::lock_guard lock(gate.mutex);
+        gate.open = true;
+    }
+    gate.opened.notify_all();
+    stream.join();
+    std::fclose(in);
+    std::fclose(out);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(readFailed);
+    EXPECT_EQ(text, source.first);
 }
 
 // The real program takes the separator from the locale named in the

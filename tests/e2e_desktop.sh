@@ -11,7 +11,7 @@ tavik=$(readlink -f "$1")
 scripts=$(readlink -f "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
-e2e_need Xvfb xdotool openbox wmctrl xprop xwininfo xmessage convert compare python3
+e2e_need Xvfb xdotool openbox wmctrl xprop xwininfo xmessage import convert compare identify python3
 
 work=$(mktemp -d)
 wm_pid=
@@ -36,13 +36,29 @@ start_desktop() {
     XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache openbox --sm-disable \
         </dev/null >>"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    local k
+    local k probe id
     for ((k = 0; k < 100; k++)); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         kill -0 "$wm_pid" 2>/dev/null || e2e_fail "openbox ended during start-up" "$work/openbox.log"
         sleep 0.1
     done
-    e2e_fail "openbox did not take the screen within 10 s" "$work/openbox.log"
+    ((k < 100)) || e2e_fail "openbox did not take the screen within 10 s" "$work/openbox.log"
+    # openbox announces itself a little before it manages windows, and on a
+    # busy machine a window mapped in between was seen to stay unmapped: wait
+    # until it shows a probe window, mapping a new one if one is missed.
+    for ((k = 0; k < 3; k++)); do
+        xmessage -name tavikprobe probe </dev/null >/dev/null 2>&1 &
+        probe=$!
+        id=$(e2e_wait_window 5 --classname '^tavikprobe$' || true)
+        kill "$probe" 2>/dev/null || true
+        wait "$probe" 2>/dev/null || true
+        if [[ -n $id ]]; then
+            ((k == 0)) || echo "note: openbox missed $k probe window(s) at start-up"
+            return 0
+        fi
+    done
+    screen_report
+    e2e_fail "openbox shows no window 15 s after start-up" "$work/openbox.log" "$work/screen.txt"
 }
 
 stop_desktop() {
@@ -54,8 +70,9 @@ stop_desktop() {
     e2e_stop_x
 }
 
-# The frame of a managed window as "X Y WIDTH HEIGHT": its client area and
-# the borders the window manager reports (_NET_FRAME_EXTENTS).
+# The frame of a managed window: sets fx, fy, fw, fh (its place and size)
+# and ft (its title bar's height) from the client area and the borders the
+# window manager reports (_NET_FRAME_EXTENTS).
 frame_of() {
     local info x y w h extents l r t b
     info=$(xwininfo -id "$1") || e2e_fail "no geometry for window $1"
@@ -66,31 +83,53 @@ frame_of() {
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.*= //p' | tr -d ' ')
     [[ -n $extents ]] || e2e_fail "the window manager gave window $1 no frame"
     IFS=, read -r l r t b <<<"$extents"
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $t"
+    fx=$((x - l)) fy=$((y - t)) fw=$((w + l + r)) fh=$((h + t + b)) ft=$t
 }
 
 # Fails unless the frame of window $1 lies wholly inside the screen.
 expect_inside_screen() {
-    local x y w h t
-    read -r x y w h t <<<"$(frame_of "$1")"
-    if ((x < 0 || y < 0 || x + w > screen_w || y + h > screen_h)); then
-        e2e_fail "$2: frame ${w}x${h} at $x,$y runs off the ${screen_w}x${screen_h} screen"
+    frame_of "$1"
+    if ((fx < 0 || fy < 0 || fx + fw > screen_w || fy + fh > screen_h)); then
+        e2e_fail "$2: frame ${fw}x${fh} at $fx,$fy runs off the ${screen_w}x${screen_h} screen"
     fi
-    echo "ok: $2: frame ${w}x${h} at $x,$y inside the ${screen_w}x${screen_h} screen"
+    echo "ok: $2: frame ${fw}x${fh} at $fx,$fy inside the ${screen_w}x${screen_h} screen"
+}
+
+# What is on the screen, for a failure: the top-level windows with their
+# names, and whether the window manager still runs.
+screen_report() {
+    {
+        echo "---- windows on the screen"
+        xwininfo -root -children 2>&1 | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/\1 \2/p' | head -n 40
+        kill -0 "$wm_pid" 2>/dev/null && echo "openbox runs" || echo "openbox is gone"
+    } >"$work/screen.txt" 2>&1
+}
+
+# Makes window $1 the active one and waits until the window manager says it
+# is (a window the program raised a moment ago could take it back).
+activate() {
+    local k
+    for ((k = 0; k < 50; k++)); do
+        timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null || true
+        sleep 0.1
+        [[ $(xdotool getactivewindow 2>/dev/null || true) == "$1" ]] && return 0
+    done
+    e2e_fail "window $1 does not become the active window"
 }
 
 # Waits for a visible window named exactly $1; prints its id.
 wait_window() {
     local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [[ -n $id ]] || e2e_fail "no window named '$1'"
+    id=$(e2e_wait_window 20 --name "^$1\$" || true)
+    # Called as $(wait_window ...): the failure goes to standard error.
+    [[ -n $id ]] || { screen_report; e2e_fail "no window named '$1'" "$work/screen.txt"; } >&2
     echo "$id"
 }
 
 # Opens the Info menu from the keyboard (F10 opens File, Right moves on to
 # Info with its first item marked) and chooses About (1) or Help (2).
 info_menu() {
-    e2e_xdo "activate the main window" windowactivate --sync "$win"
+    activate "$win"
     e2e_xdo "open the Info menu" key --delay 150 F10 Right
     local k
     for ((k = 1; k < $1; k++)); do e2e_xdo "move down the Info menu" key --delay 100 Down; done
@@ -100,6 +139,13 @@ info_menu() {
 open_help() {
     info_menu 2
     help=$(wait_window "Kestrane Help")
+    # The program activates the help window; wait for that before going on.
+    local k
+    for ((k = 0; k < 50; k++)); do
+        [[ $(xdotool getactivewindow 2>/dev/null || true) == "$help" ]] && return 0
+        sleep 0.1
+    done
+    e2e_fail "the help window did not become active"
 }
 
 # Waits for the program to end after a close request ($1 says which) and
@@ -114,28 +160,43 @@ expect_end() {
     wait "$pid" && status=0 || status=$?
     pid=
     [[ $status == 0 ]] || e2e_fail "$1: exit status $status"
-    left=$(xdotool search --class '^tavik$' 2>/dev/null || true)
+    left=$(e2e_search --class '^tavik$')
     [[ -z $left ]] || e2e_fail "$1: windows left behind: $left"
     echo "ok: $1: ended with status 0 in $((($(date +%s%N) - start) / 1000000)) ms, no window left"
 }
 
-# The title bar of window $1 (active) as an image in $2.
+# The title bar of window $1, active, as an image in $2: taken again until
+# two shots agree, so a title bar still being redrawn is not used.
 title_bar() {
-    local x y w h t
-    e2e_xdo "activate window $1" windowactivate --sync "$1"
-    sleep 0.3
-    read -r x y w h t <<<"$(frame_of "$1")"
-    import -window root -crop "${w}x${t}+${x}+${y}" +repage "$2" || e2e_fail "no screenshot of a title bar"
+    local k
+    activate "$1"
+    frame_of "$1"
+    rm -f "$2"
+    for ((k = 0; k < 10; k++)); do
+        sleep 0.3
+        import -window root -crop "${fw}x${ft}+${fx}+${fy}" +repage "$2.next.png" ||
+            e2e_fail "no screenshot of a title bar"
+        if [[ -f $2 ]] && cmp -s <(convert "$2" rgb:-) <(convert "$2.next.png" rgb:-); then
+            rm -f "$2.next.png"
+            return 0
+        fi
+        mv "$2.next.png" "$2"
+    done
+    e2e_fail "the title bar of window $1 did not settle within 3 s"
 }
 
 # The caption "About" as the window manager draws it on a wide window: the
 # difference between a title bar with it and the same one without it.
 reference_caption() {
-    xmessage -title About -geometry 360x60+500+560 reference </dev/null >/dev/null 2>&1 &
+    xmessage -title About -geometry 360x60+500+560 reference </dev/null >>"$work/xmessage.log" 2>&1 &
     ref=$!
     local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --class '^Xmessage$' 2>/dev/null | head -n1 || true)
-    [[ -n $id ]] || e2e_fail "no reference window (xmessage)"
+    id=$(e2e_wait_window 20 --class '^Xmessage$' || true)
+    if [[ -z $id ]]; then
+        screen_report
+        kill -0 "$ref" 2>/dev/null && echo "xmessage runs" >>"$work/screen.txt"
+        e2e_fail "no reference window (xmessage)" "$work/xmessage.log" "$work/screen.txt"
+    fi
     title_bar "$id" "$work/with.png"
     xprop -id "$id" -f WM_NAME 8s -set WM_NAME " " || e2e_fail "cannot clear the reference window's title"
     sleep 0.3
@@ -246,11 +307,11 @@ xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || e2e_fail "the main w
 xprop -id "$win" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && e2e_fail "the fixed-size window can be maximised"
 # Motif hints (flags, functions, decorations): window managers that draw
 # buttons from them show no maximise button when 0x10 / 0x40 are clear.
-read -r mflags mfunctions mdecorations <<<"$(xprop -id "$win" _MOTIF_WM_HINTS | sed -n 's/^.*= //p' | tr -d ',')"
+read -r mflags mfunctions mdecorations _ <<<"$(xprop -id "$win" _MOTIF_WM_HINTS | sed -n 's/^.*= //p' | tr -d ',')"
 if ((mflags & 1 && mfunctions & 0x10)) || ((mflags & 2 && mdecorations & 0x40)); then
     e2e_fail "the window asks for a maximise button (_MOTIF_WM_HINTS $mflags $mfunctions $mdecorations)"
 fi
-read -r fx fy _ <<<"$(frame_of "$win")"
+frame_of "$win"
 [[ "$fx,$fy" == 56,82 ]] || e2e_fail "main window frame at $fx,$fy, not 56,82"
 echo "ok: title Kestrane, class $class as the desktop entry, icon, no maximise, frame at 56,82"
 
@@ -260,7 +321,7 @@ e2e_xdo "type the year" type --delay 20 2002
 e2e_xdo "press Alt+F" key alt+f
 e2e_xdo "press Tab" key Tab
 e2e_type_and_calculate "${example[@]}"
-[[ -z $(xdotool search --onlyvisible --name '^tavik$' 2>/dev/null || true) ]] ||
+[[ -z $(e2e_find_box tavik) ]] ||
     e2e_fail "an error box after Alt+F in the year field: Alt+F typed into it"
 expect_readable_results light
 e2e_xdo "open the File menu with F10 and choose Append Data to File" key --delay 100 F10 Down Down Down Return
@@ -275,16 +336,24 @@ info_menu 1
 box=$(wait_window About)
 expect_inside_screen "$box" "About box"
 expect_caption_whole "$box" "About box"
+activate "$box"
 e2e_xdo "dismiss the About box" key Return
 sleep 0.4
 
 # The error box: captioned with the program's title, with an icon.
-e2e_xdo "activate the main window" windowactivate --sync "$win"
+activate "$win"
 e2e_xdo "Tab to the year field" key --delay 50 Tab Tab
 e2e_type_and_calculate abc "${example[@]}"
-box=$(wait_window tavik)
+box=
+for ((k = 0; k < 100; k++)); do
+    box=$(e2e_find_box tavik)
+    [[ -n $box ]] && break
+    sleep 0.1
+done
+[[ -n $box ]] || e2e_fail "no error box 'tavik' for a year of 'abc'"
 xprop -id "$box" _NET_WM_ICON | grep -q 'Icon (' || e2e_fail "the error box has no icon for the window manager"
 expect_inside_screen "$box" "error box"
+activate "$box"
 e2e_xdo "dismiss the error box" key Return
 sleep 0.4
 echo "ok: error box 'tavik' with its icon"
@@ -292,7 +361,8 @@ echo "ok: error box 'tavik' with its icon"
 # The help window: inside the screen, closed by Escape.
 open_help
 expect_inside_screen "$help" "help window"
-e2e_xdo "press Escape in the help window" windowactivate --sync "$help" key Escape
+activate "$help"
+e2e_xdo "press Escape in the help window" key Escape
 for ((k = 0; k < 50; k++)); do xwininfo -id "$help" >/dev/null 2>&1 || break; sleep 0.1; done
 xwininfo -id "$help" >/dev/null 2>&1 && e2e_fail "Escape did not close the help window"
 kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended with the help window"
@@ -305,7 +375,7 @@ expect_end "close request with the help window open"
 
 e2e_launch "$tavik"
 open_help
-e2e_xdo "activate the main window" windowactivate --sync "$win"
+activate "$win"
 e2e_xdo "press Alt+F4" key alt+F4
 expect_end "Alt+F4 with the help window open"
 
@@ -320,7 +390,7 @@ expect_end "Alt+F4"
 # File, Close with the help window open, the menu reached by a lone Alt.
 e2e_launch "$tavik"
 open_help
-e2e_xdo "activate the main window" windowactivate --sync "$win"
+activate "$win"
 e2e_xdo "press Alt alone, then choose Close" key --delay 150 alt Down Down Return
 expect_end "File, Close (by a lone Alt) with the help window open"
 

@@ -75,8 +75,19 @@ e2e_stop_x() {
 e2e_launch() {
     LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb env "${@:2}" "$1" >>"$work/log" 2>&1 &
     pid=$!
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrane$' | head -n1 || true)
-    [[ -n $win ]] || e2e_fail "no window"
+    local k status
+    win=
+    for ((k = 0; k < 40; k++)); do
+        win=$(e2e_wait_window 0 --name '^Kestrane$' || true)
+        [[ -n $win ]] && break
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && status=0 || status=$?
+            pid=
+            e2e_fail "the program ended at start with status $status, no window"
+        fi
+        sleep 0.5
+    done
+    [[ -n $win ]] || e2e_fail "no window within 20 s"
     e2e_xdo "focus the main window" windowfocus --sync "$win"
     sleep 0.3
 }
@@ -92,11 +103,51 @@ e2e_xdo() {
     ((status == 0)) || e2e_fail "xdotool could not $what (xdotool $*)"
 }
 
+# xdotool search with the given arguments; prints the ids found, one a line.
+# xdotool ends with an X error (BadWindow) when a window goes away while it
+# looks, as windows come and go on a busy desktop: such a search is made
+# again rather than taken as "nothing found".
+e2e_search() {
+    local out k
+    for ((k = 0; k < 20; k++)); do
+        out=$(xdotool search "$@" 2>"$work/search.err" || true)
+        if ! grep -q 'X Error' "$work/search.err"; then
+            [[ -z $out ]] || printf '%s\n' "$out"
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "FAIL: xdotool search $* keeps ending with: $(head -n1 "$work/search.err")" >&2
+    return 0
+}
+
+# Waits up to $1 seconds for a visible window that the further search
+# arguments find; prints its id, or fails (status 1) when none comes.
+e2e_wait_window() {
+    local deadline=$((SECONDS + $1)) id
+    shift
+    while :; do
+        id=$(e2e_search --onlyvisible "$@" | head -n1)
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# The shown message box captioned $1, if any.  The program's menus carry its
+# title too, so only a dialog window counts.
+e2e_find_box() {
+    local w
+    for w in $(e2e_search --onlyvisible --name "^$1\$"); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
+            { echo "$w"; return 0; }
+    done
+    return 0
+}
+
 # Fails when a message box is open that no step expects.
 e2e_no_box() {
-    local box
-    box=$(xdotool search --onlyvisible --name '^tavik$' 2>/dev/null | head -n1 || true)
-    [[ -z $box ]] || e2e_fail "an unexpected message box 'tavik' is open $1"
+    [[ -z $(e2e_find_box tavik) ]] || e2e_fail "an unexpected message box 'tavik' is open $1"
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
@@ -131,9 +182,13 @@ e2e_file_menu() {
 # (its window could never take the focus), so Return is pressed again while
 # the box is still shown.
 e2e_expect_box() {
-    local box k
-    box=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1 || true)
-    [[ -n $box ]] || e2e_fail "no box captioned $1"
+    local box="" k
+    for ((k = 0; k < 100; k++)); do
+        box=$(e2e_find_box "$1")
+        [[ -n $box ]] && break
+        sleep 0.1
+    done
+    [[ -n $box ]] || e2e_fail "no box captioned $1 within 10 s"
     for ((k = 0; k < 10; k++)); do
         # A box that closes meanwhile makes xdotool fail; the check after tells.
         timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
@@ -146,7 +201,7 @@ e2e_expect_box() {
 e2e_box_gone() {
     local k
     for ((k = 0; k < 20; k++)); do
-        xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+        e2e_search --onlyvisible --name '.' | grep -qx "$1" || return 0
         sleep 0.1
     done
     return 1

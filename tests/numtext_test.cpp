@@ -78,6 +78,59 @@ TEST(FloatToStr, GeneralFormatFifteenDigits)
         EXPECT_EQ(FloatToStr(c.value), c.text) << "value " << static_cast<double>(c.value);
 }
 
+// Doubles go through an exact integer route from about 0.01 up to below
+// 10^18 and through the general conversion elsewhere; these sit on the
+// route's edges and on the roundings it must reproduce.
+TEST(FloatToStr, ExactRouteEdgesAndRoundings)
+{
+    const FloatCase cases[] = {
+        // The lower edge: 0.01 and its neighbours (the exact route takes
+        // 10^19 as its largest scale).
+        {0.01, "0.01"},
+        {0.009999999999999998, "0.01"},
+        {0.010000000000000002, "0.01"},
+        {0.007, "0.007"},
+        // The upper edge: the largest double below 10^18, and 10^18.
+        {999999999999999872.0, "1E18"},
+        {1e18, "1E18"},
+        {1e17, "1E17"},
+        {99999999999999984.0, "1E17"},
+        // Around a power of ten the estimate of the exponent is one short.
+        {0.09999999999999999, "0.1"},
+        {0.1, "0.1"},
+        {9.999999999999998, "10"},
+        // An exact tie at the 18th digit (262145 / 2^18 =
+        // 1.000003814697265625): to even keeps ...562, then half up.
+        {1.000003814697265625, "1.00000381469727"},
+        // Exact integers above 2^53 and results of every stage.
+        {9007199254740993.0 * 2, "1.8014398509482E16"},
+        {123456.78901234567, "123456.789012346"},
+        {2452611.3958333335, "2452611.39583333"},
+        {-4719.895833333489, "-4719.89583333349"},
+        // The general route: tiny and huge doubles.
+        {2.2250738585072014e-308, "2.2250738585072E-308"},
+        {1.7976931348623157e308, "1.79769313486232E308"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << "value " << static_cast<double>(c.value);
+}
+
+// The text written into a buffer is FloatToStr's, for every form, from an
+// extended value and from a double (which reads the bits directly: a NaN
+// with its sign bit set, a double denormal, -0).
+TEST(FloatToStr, IntoABufferGivesTheSameText)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double value : {0.0, -0.0, -12.5, 1.5e-7, 2451545.25, 1e300, -1e-300, 0.1, nan, -nan, inf, -inf,
+                               std::numeric_limits<double>::denorm_min(), -2.2250738585072009e-308}) {
+        char buffer[tavik::kMaxNumberText];
+        const std::string text = FloatToStr(static_cast<ext>(value));
+        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(static_cast<ext>(value), buffer)), text);
+        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(value, buffer)), text);
+    }
+}
+
 TEST_F(SeparatorTest, CommaSeparatorReadsAndWritesComma)
 {
     tavik::SetDecimalSeparator(",");

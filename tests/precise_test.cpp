@@ -78,7 +78,7 @@ Expected Direct(const Row& r, const PreciseSettings& s = {})
     double u1, u2;
     eraUtcut1(utc1, utc2, s.dut1, &u1, &u2);
     e.jd = utc1 + utc2;
-    e.days = e.jd - 2447891.5;
+    e.days = (utc1 - 2447891.5) + utc2;
     e.last = eraAnp(eraEra00(u1, u2) - eo + elong) * 12.0 / ERFA_DPI;
     e.alt = 90.0 - zob * ERFA_DR2D;
     e.az = aob * ERFA_DR2D;
@@ -167,7 +167,7 @@ TEST(Precise, WorkedRowAgreesWithERFA)
     bool completed = false;
     const std::string out = Calc(calc, kWorked, &completed);
     EXPECT_TRUE(completed);
-    EXPECT_EQ(out.substr(0, out.find('\t', out.find('\t') + 1)), "2452611.60416667\t4720.10416666651");
+    EXPECT_EQ(out.substr(0, out.find('\t', out.find('\t') + 1)), "2452611.60416667\t4720.10416666667");
     const Expected e = Direct(kWorkedRow);
     EXPECT_EQ(e.status, 0);
     Worst w;
@@ -355,7 +355,7 @@ TEST(Precise, GermanLocaleProgram)
         return out;
     };
     const std::string dry = run("");
-    EXPECT_EQ(dry.substr(0, dry.find('\n') + 1).substr(0, 34), "2452611,60416667\t4720,10416666651\t");
+    EXPECT_EQ(dry.substr(0, dry.find('\n') + 1).substr(0, 34), "2452611,60416667\t4720,10416666667\t");
     EXPECT_NE(dry.find("\nerror: '17.3' is not a valid floating point value.\n"), std::string::npos) << dry;
     EXPECT_EQ(run("--pressure 1013,25"), run("--pressure=1013.25"));
     EXPECT_NE(run("--pressure 1013,25"), dry);
@@ -451,4 +451,44 @@ TEST(Precise, RandomRowsAgreeWithERFA)
         std::printf("random rows, pressure %g: worst LAST %.3g h, alt %.3g mas, az %.3g mas\n", pressure, w.last,
                     w.alt, w.az);
     }
+}
+
+// Several jobs: each worker has its own caches and sees only some blocks,
+// yet the output is the one-job output, row for row (a night plan, a track
+// through block boundaries, and stops in between).
+TEST(Precise, JobsGiveTheOneJobOutput)
+{
+    std::string input;
+    for (int k = 0; k < 600; ++k) {
+        Row r{2027, 3, 14, 21, 0.25 * k, -4, 31.96, -111.6, 0.5 * (k % 23), 7, 1.5, -20.0 + k % 70, 30, 0};
+        if (k % 5 == 0)
+            r.minutes = 30;  // rows sharing an instant
+        input += Line(r) + (k % 97 == 0 ? "\tx\n" : "\n");
+    }
+    const auto run = [&](unsigned jobs, std::size_t blockBytes) {
+        std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&buffer, &size);
+        tavik::StreamOptions options;
+        options.jobs = jobs;
+        options.blockBytes = blockBytes;
+        bool readFailed = false;
+        tavik::ProcessStream(in, out, readFailed, Precise(), options);
+        std::fclose(in);
+        std::fclose(out);
+        std::string text(buffer, size);
+        std::free(buffer);
+        return text;
+    };
+    const std::string one = run(1, std::size_t{1} << 18);
+    ASSERT_EQ(std::count(one.begin(), one.end(), '\n'), 600);
+    std::size_t stops = 0;
+    const std::string stop = "error: expected 14";
+    for (std::size_t at = one.find(stop); at != std::string::npos; at = one.find(stop, at + 1))
+        ++stops;
+    EXPECT_EQ(stops, 7u);
+    for (const unsigned jobs : {2u, 3u})
+        for (const std::size_t blockBytes : {std::size_t{300}, std::size_t{5000}})
+            EXPECT_EQ(run(jobs, blockBytes), one) << "jobs " << jobs << ", block " << blockBytes;
 }

@@ -31,36 +31,14 @@
 #include "driver.h"
 #include "exceptions.h"
 #include "record.h"
+#include "rows.h"
 
 namespace {
 
-// splitmix64: the same numbers on every platform and library.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t Next()
-    {
-        std::uint64_t z = state += 0x9E3779B97F4A7C15ULL;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double Uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1p-53; }
-    int Integer(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
-};
-
-std::string Text(double value, int decimals)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-    return std::string(buffer, end);
-}
-std::string Text(int value) { return std::to_string(value); }
-double Value(const std::string& text)
-{
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
+using tavik::tools::Random;
+using tavik::tools::Text;
+using tavik::tools::Value;
+using tavik::tools::Wrap;
 
 using Fields = std::array<std::string, 14>;
 
@@ -78,7 +56,6 @@ std::vector<double> Numbers(const std::string& out)
     return values;
 }
 
-double Wrap(double x, double period) { return x - period * std::floor(x / period); }
 double HourDiff(double a, double b) { return Wrap(a - b + 12.0, 24.0) - 12.0; }
 double DegreeDiff(double a, double b) { return Wrap(a - b + 180.0, 360.0) - 180.0; }
 

@@ -1,0 +1,118 @@
+#!/bin/sh
+# Byte-for-byte comparison of tavik-calc's output against the tavik-calc of
+# an earlier revision, on generated rows (ordinary, failing and absurd), in
+# the C locale and in a comma locale, with one and with several jobs.  Exit
+# status and output must both be identical.  It times nothing.
+#
+#   scripts/compare-outputs.sh [--base REV] [--rows N] [--jobs "1 2 3"] [--keep]
+#
+#   --base REV   revision to compare against (default ea7593c, the last one
+#                before the fast number texts and the block engine)
+#   --rows N     rows per generated file (default 1000000)
+#   --jobs LIST  job counts to run the current tool with (default "1 2 3")
+#   --keep       keep the generated files and outputs (in build/compare)
+#
+# The base is built from `git archive REV` in build/compare/base-REV (kept
+# for the next run); the current tree's tool in build/compare/current.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+base=ea7593c
+rows=1000000
+jobs_list="1 2 3"
+keep=0
+while [ $# -gt 0 ]; do
+    case $1 in
+        --base) base=$2; shift 2 ;;
+        --rows) rows=$2; shift 2 ;;
+        --jobs) jobs_list=$2; shift 2 ;;
+        --keep) keep=1; shift ;;
+        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        *) echo "compare-outputs.sh: unknown argument '$1'" >&2; exit 2 ;;
+    esac
+done
+
+work=$root/build/compare
+mkdir -p "$work"
+rev=$(git -C "$root" rev-parse --short=12 "$base^{commit}") || {
+    echo "FAIL: unknown revision '$base'" >&2
+    exit 2
+}
+
+build_tool() {  # SOURCE_DIR BUILD_DIR
+    cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_BUILD_GUI=OFF \
+        -DTAVIK_BUILD_BATCH=ON -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$2" -j2 --target tavik-calc >/dev/null
+}
+
+base_dir=$work/base-$rev
+if [ ! -x "$base_dir/build/batch/tavik-calc" ]; then
+    echo "building tavik-calc of $rev"
+    rm -rf "$base_dir"
+    mkdir -p "$base_dir/src"
+    git -C "$root" archive "$rev" | tar -x -C "$base_dir/src"
+    build_tool "$base_dir/src" "$base_dir/build" || { echo "FAIL: cannot build revision $rev" >&2; exit 2; }
+fi
+echo "building tavik-calc of the working tree"
+build_tool "$root" "$work/current" || { echo "FAIL: cannot build the working tree" >&2; exit 2; }
+old=$base_dir/build/batch/tavik-calc
+new=$work/current/batch/tavik-calc
+
+failures=0
+compare() {  # LOCALE INPUT LABEL
+    locale=$1 input=$2 label=$3
+    status=0
+    LC_ALL=$locale "$old" "$input" >"$work/old.out" 2>"$work/old.err" || status=$?
+    lines=$(wc -l <"$work/old.out")
+    stopped=$(grep -c '^error' "$work/old.out" || true)
+    echo "$label, $locale: $lines lines, $stopped stopped, exit status $status"
+    for jobs in $jobs_list; do
+        got=0
+        LC_ALL=$locale "$new" --jobs "$jobs" "$input" >"$work/new.out" 2>"$work/new.err" || got=$?
+        if [ "$got" -ne "$status" ]; then
+            echo "FAIL: $label, $locale, --jobs $jobs: exit status $got, the base gave $status" >&2
+            failures=$((failures + 1))
+        elif ! cmp -s "$work/old.out" "$work/new.out"; then
+            echo "FAIL: $label, $locale, --jobs $jobs: output differs:" >&2
+            cmp "$work/old.out" "$work/new.out" >&2 || true
+            failures=$((failures + 1))
+        elif ! cmp -s "$work/old.err" "$work/new.err"; then
+            echo "FAIL: $label, $locale, --jobs $jobs: standard error differs" >&2
+            failures=$((failures + 1))
+        else
+            echo "  --jobs $jobs: identical"
+        fi
+    done
+    # Standard input, in one piece through a pipe, with the default jobs.
+    got=0
+    cat "$input" | LC_ALL=$locale "$new" >"$work/new.out" 2>"$work/new.err" || got=$?
+    if [ "$got" -ne "$status" ] || ! cmp -s "$work/old.out" "$work/new.out"; then
+        echo "FAIL: $label, $locale, from a pipe: status $got or output differs" >&2
+        failures=$((failures + 1))
+    else
+        echo "  from a pipe, default jobs: identical"
+    fi
+}
+
+gen() {  # OUTPUT ARGS...
+    out=$1
+    shift
+    [ -s "$out" ] || python3 "$root/bench/gen_rows.py" "$rows" --output "$out.tmp" "$@"
+    [ -s "$out" ] || mv "$out.tmp" "$out"
+}
+gen "$work/ordinary-$rows.tsv"
+gen "$work/mixed-$rows.tsv" --mixed --seed 11
+gen "$work/mixed-comma-$rows.tsv" --mixed --comma --seed 12
+
+compare C "$work/ordinary-$rows.tsv" "ordinary rows"
+compare C "$work/mixed-$rows.tsv" "mixed rows"
+compare de_DE.UTF-8 "$work/mixed-comma-$rows.tsv" "mixed rows, comma"
+compare de_DE.UTF-8 "$work/mixed-$rows.tsv" "mixed rows, full stops"
+
+rm -f "$work/old.out" "$work/new.out" "$work/old.err" "$work/new.err"
+[ "$keep" -eq 1 ] || rm -f "$work"/*.tsv
+if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures comparison(s) differ" >&2
+    exit 1
+fi
+echo "all identical to $rev"
