@@ -22,7 +22,8 @@ QRect FitInside(const QRect& frame, const QRect& area);
 // frame can be a little larger than a fixed one's).
 QMargins FrameMargins(const QWidget* window);
 
-// The screen that holds most of `window`, or the primary screen.
+// The screen under the centre of `window`, else the one Qt gives it, else
+// the primary screen.
 QScreen* ScreenOf(const QWidget* window);
 
 // Moves the top-level `window` so that its frame, with `margins` around its
