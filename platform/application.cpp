@@ -71,19 +71,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qtApp_.get() && event->type() == QEvent::LocaleChange)
         ReadDecimalSeparator();
-    // The close request has not been answered yet: look once it has been.
-    if (watched == mainForm_.data() && event->type() == QEvent::Close)
-        QMetaObject::invokeMethod(this, &TApplication::QuitWhenMainFormCloses, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
-}
-
-void TApplication::QuitWhenMainFormCloses()
-{
-    // Closing the main window ends the message loop even while other
-    // windows (the help window) are still open.
-    const QWidget* form = mainForm_.data();
-    if (running_ && (form == nullptr || !form->isVisible()))
-        QCoreApplication::quit();
 }
 
 void TApplication::AdoptForm(QWidget* form)
@@ -94,10 +82,8 @@ void TApplication::AdoptForm(QWidget* form)
         form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
-    if (mainForm_.isNull()) {
+    if (mainForm_.isNull())
         mainForm_ = form;
-        form->installEventFilter(this);
-    }
 }
 
 int TApplication::Run()
@@ -106,9 +92,9 @@ int TApplication::Run()
         return 0;
     KeepInside(mainForm_, ScreenOf(mainForm_), FrameMargins(mainForm_));
     mainForm_->show();
-    running_ = true;
+    // Qt ends the loop when the main window closes: the help window does not
+    // keep the program running (it is not marked to quit on close).
     const int status = QApplication::exec();
-    running_ = false;
     // A help window opened from the program closes with it.
     if (!HelpFile.empty())
         HelpCommand(HELP_QUIT, 0);

@@ -61,7 +61,7 @@ public:
 
     // Shows the main window (moved inside the available area of its screen
     // where its place would leave it partly off-screen) and runs the message
-    // loop until the main window closes, whatever other windows are open.
+    // loop until the main window closes, even with the help window open.
     // Then the help window, if any, is closed.
     int Run();
 
@@ -100,7 +100,6 @@ protected:
 private:
     void AdoptForm(QWidget* form);
     void ReadDecimalSeparator();
-    void QuitWhenMainFormCloses();
 
     std::unique_ptr<QApplication> qtApp_;
     std::unique_ptr<HelpEngine> help_;
@@ -108,7 +107,6 @@ private:
     QPointer<QWidget> mainForm_;
     std::vector<QPointer<QWidget>> forms_;
     MessageBoxHook messageBoxHook_;
-    bool running_ = false;
 };
 
 // The one application object of the run.
