@@ -17,6 +17,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
 base=ea7593c
 rows=1000000
 jobs_list="1 2 3"
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
         --rows) rows=$2; shift 2 ;;
         --jobs) jobs_list=$2; shift 2 ;;
         --keep) keep=1; shift ;;
-        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         *) echo "compare-outputs.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
