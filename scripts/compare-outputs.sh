@@ -33,6 +33,13 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# Without the German locale LC_ALL would fall back to C without a word, and
+# the comma comparisons would check nothing of the decimal comma.
+[ "$(LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ] || {
+    echo "FAIL: no de_DE.UTF-8 locale with a decimal comma (scripts/deps.sh installs locales-all)" >&2
+    exit 2
+}
+
 work=$root/build/compare
 mkdir -p "$work"
 rev=$(git -C "$root" rev-parse --short=12 "$base^{commit}") || {
