@@ -1,7 +1,7 @@
 // Agreement check: the exact integer route of FloatToStr's digits against
 // the general route (the standard library's correctly rounded 18 digits),
-// over many doubles.  Not a benchmark and not a test: run it by hand or
-// through scripts/prove-fast-paths.sh when either route changes.
+// over many doubles.  Not a benchmark and not a test: run it by hand when
+// either route changes (the bench preset builds it).
 //
 //   digits_proof [COUNT] [SEED]     COUNT doubles per family (default 10^7)
 //

@@ -1,6 +1,6 @@
 // The calculation driver: one press of "calculate", from the fourteen input
-// texts to the five result texts.  The window and the batch tool both run it,
-// through CalcIO.
+// texts to the five result texts.  The window runs it through CalcIO; the
+// batch tool, which holds the texts already, through CalculateTexts.
 #pragma once
 
 #include <array>

@@ -71,7 +71,7 @@ ext StrToFloat(std::string_view text)
     // digits, and the count of digits after the separator.
     const std::size_t mantissaStart = i;
     std::uint64_t integer = 0;
-    int significant = 0;
+    std::int64_t significant = 0;  // a text may hold more than 2^31 digits
     std::int64_t fractionDigits = 0;
     bool separatorSeen = false;
     for (; i < n; ++i) {

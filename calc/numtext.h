@@ -2,6 +2,7 @@
 //
 //   StrToFloat  text -> extended value, or EConvertError
 //   FloatToStr  extended value -> text, general format, 15 significant digits
+//   FloatToChars  the same text into a caller's buffer, nothing allocated
 //   TruncToInt  extended value -> 32-bit integer, toward zero, or EInvalidOp
 //
 // None of them looks at the C library's locale: the only locale-dependent

@@ -95,7 +95,6 @@ public:
     const ObservedCounters& Counters() const noexcept { return counters_; }
 
 private:
-    // The terms that change slowly with TT and cost most of eraApco13.
     // The terms that change slowly with TT and cost most of eraApco13, as
     // one array so that all of them interpolate alike:
     //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),

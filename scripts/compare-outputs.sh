@@ -17,6 +17,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
 base=ea7593c
 rows=1000000
 jobs_list="1 2 3"
@@ -27,10 +28,17 @@ while [ $# -gt 0 ]; do
         --rows) rows=$2; shift 2 ;;
         --jobs) jobs_list=$2; shift 2 ;;
         --keep) keep=1; shift ;;
-        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         *) echo "compare-outputs.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
+
+# Without the German locale LC_ALL would fall back to C without a word, and
+# the comma comparisons would check nothing of the decimal comma.
+[ "$(LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ] || {
+    echo "FAIL: no de_DE.UTF-8 locale with a decimal comma (scripts/deps.sh installs locales-all)" >&2
+    exit 2
+}
 
 work=$root/build/compare
 mkdir -p "$work"

@@ -61,7 +61,7 @@ while [[ $# -gt 0 ]]; do
         --skip-run) do_run=0 ;;
         --skip-test) do_test=0 ;;
         --package) package=${2:?--package needs a .deb file}; shift ;;
-        -h|--help) sed -n '2,32p' "$0"; exit 0 ;;
+        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) die "unknown argument: $1 (see --help)" ;;
     esac
     shift

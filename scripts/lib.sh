@@ -1,5 +1,5 @@
-# Steps shared by the developer scripts (test.sh, asan.sh, run.sh, soak.sh,
-# fuzz.sh, bench.sh, bench/window_bench.sh); sourced after setting $root, the
+# Steps shared by the developer scripts (test.sh, run.sh, package.sh and the
+# others in scripts/ and bench/); sourced after setting $root, the
 # checkout.  Plain POSIX sh, so that sh and bash scripts can both use it.
 : "${root:?scripts/lib.sh is sourced after setting root}"
 

@@ -9,16 +9,17 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source "$root/scripts/lib.sh"
 run_lintian=1
 for arg in "$@"; do
     case "$arg" in
         --no-lintian) run_lintian=0 ;;
-        -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         *) echo "package.sh: unknown argument: $arg" >&2; exit 2 ;;
     esac
 done
 
-bash "$root/scripts/deps.sh" --package
+need_packages --package
 
 umask 022
 build="$root/build/package"

@@ -18,8 +18,7 @@ wm_pid=
 ref=
 cleanup() {
     local status=$1
-    e2e_finish "$status"
-    ((status == 0 || status == 77)) || e2e_logs "$work/openbox.log"
+    e2e_finish "$status" "$work/openbox.log"
     [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null || true
     [[ -n $ref ]] && kill "$ref" 2>/dev/null || true
     stop_desktop
@@ -39,10 +38,10 @@ start_desktop() {
     local k probe id
     for ((k = 0; k < 100; k++)); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        kill -0 "$wm_pid" 2>/dev/null || e2e_fail "openbox ended during start-up" "$work/openbox.log"
+        kill -0 "$wm_pid" 2>/dev/null || e2e_fail "openbox ended during start-up"
         sleep 0.1
     done
-    ((k < 100)) || e2e_fail "openbox did not take the screen within 10 s" "$work/openbox.log"
+    ((k < 100)) || e2e_fail "openbox did not take the screen within 10 s"
     # openbox announces itself a little before it manages windows, and on a
     # busy machine a window mapped in between was seen to stay unmapped: wait
     # until it shows a probe window, mapping a new one if one is missed.
@@ -58,7 +57,7 @@ start_desktop() {
         fi
     done
     screen_report
-    e2e_fail "openbox shows no window 15 s after start-up" "$work/openbox.log" "$work/screen.txt"
+    e2e_fail "openbox shows no window 15 s after start-up" "$work/screen.txt"
 }
 
 stop_desktop() {

@@ -36,20 +36,22 @@ e2e_logs() {
 }
 
 # Called first in a script's EXIT trap with the exit status: on a failure
-# prints the program's log and the logs of the private servers under $work.
+# prints the program's log, the logs of the private servers under $work and
+# the further files named: e2e_finish STATUS [FILE...].
 e2e_finish() {
     local status=$1
+    shift
     ((status == 0 || status == 77)) && return 0
     echo "---- exit status $status; logs follow"
     e2e_logs "$work/log" "$work/x/xvfb.log" "$work"/cups/log/error_log "$work"/cups/log/cupsd.out \
-        "$work"/cups/log/page_log "$work"/cups/log/cups-pdf*_log "$work"/x11vnc.log
+        "$work"/cups/log/page_log "$work"/cups/log/cups-pdf*_log "$work"/x11vnc.log "$@"
     return 0
 }
 
 # Starts a private X server; $1, if given, is the screen size (WxH).
 e2e_start_x() {
     local out
-    out=$("$scripts/xvfb-sandbox.sh" start "$work/x" ${1:+"$1"}) || e2e_fail "no X server" "$work/x/xvfb.log"
+    out=$("$scripts/xvfb-sandbox.sh" start "$work/x" ${1:+"$1"}) || e2e_fail "no X server"
     eval "$out"
 }
 
