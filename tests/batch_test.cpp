@@ -117,8 +117,10 @@ TEST_F(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
 
 namespace {
 
-// Runs ProcessStream over `input`; returns its output text.
-std::string Stream(const std::string& input, bool& allCompleted, bool& readFailed)
+// Runs the stream engine with the calculation over `input`, from a memory
+// stream, with the given jobs and block size; returns its output text.
+std::string RunStream(const std::string& input, const tavik::StreamOptions& options, bool& allCompleted,
+                      bool& readFailed)
 {
     std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
     char* buffer = nullptr;
@@ -126,12 +128,18 @@ std::string Stream(const std::string& input, bool& allCompleted, bool& readFaile
     std::FILE* out = open_memstream(&buffer, &size);
     if (in == nullptr || out == nullptr)
         ADD_FAILURE() << "cannot open the memory streams";
-    allCompleted = ProcessStream(in, out, readFailed);
+    allCompleted = ProcessStream(in, out, readFailed, tavik::BatchMode{}, options);
     std::fclose(in);
     std::fclose(out);
     std::string text(buffer, size);
     std::free(buffer);
     return text;
+}
+
+// The same with the engine's default jobs and block size.
+std::string Stream(const std::string& input, bool& allCompleted, bool& readFailed)
+{
+    return RunStream(input, tavik::StreamOptions{}, allCompleted, readFailed);
 }
 
 }  // namespace
@@ -157,23 +165,12 @@ TEST(ProcessStream, EveryLineIncludingAnUnterminatedLastOne)
 
 namespace {
 
-// Runs the stream engine with the calculation over `input`, from a memory
-// stream, with the given jobs and block size.
+// The same with the given jobs and block size, where no read can fail.
 std::string StreamWith(const std::string& input, const tavik::StreamOptions& options, bool& allCompleted)
 {
-    std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    if (in == nullptr || out == nullptr)
-        ADD_FAILURE() << "cannot open the memory streams";
     bool readFailed = false;
-    allCompleted = ProcessStream(in, out, readFailed, tavik::BatchMode{}, options);
+    std::string text = RunStream(input, options, allCompleted, readFailed);
     EXPECT_FALSE(readFailed);
-    std::fclose(in);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
     return text;
 }
 

@@ -393,7 +393,8 @@ private slots:
         bool helpShown = false;
         QTimer::singleShot(0, form, [&] {
             form->helpmnu->trigger();
-            helpShown = Application->Help().Window() != nullptr && Application->Help().Window()->isVisible();
+            const auto* help = Application->Help().Window();
+            helpShown = help != nullptr && help->isVisible();
             form->clmnu->trigger();
         });
         // Should the loop not end, this ends it with a status the test sees.
