@@ -70,6 +70,7 @@ const char* const kBatchHelp =
     "  longitude     degrees, EAST POSITIVE (the zone gives no direction here)\n"
     "  right ascension, declination  ICRS (catalogue, J2000 frame); no proper\n"
     "                motion, parallax or radial velocity; polar motion 0\n"
+    "                without --eop\n"
     "The instant is the date's 0 h UTC plus the day's fraction plus hours +\n"
     "minutes/60 - zone.  Each line gives: the Julian day of the instant, days\n"
     "since JD 2447891.5, the local apparent sidereal time (hours, 0 to 24),\n"
@@ -89,6 +90,12 @@ const char* const kBatchHelp =
     "                     order, for any N\n"
     "  --precise          observed places from ERFA (above)\n"
     "  --dut1 S           UT1 - UTC in seconds (default 0)\n"
+    "  --eop FILE         UT1 - UTC and polar motion for each row from an IERS\n"
+    "                     file: the EOP C04 series (eopc04...) or the Rapid\n"
+    "                     Service's finals2000A (finals2000A.all, .data,\n"
+    "                     .daily), interpolated between its days; a row\n"
+    "                     outside them gives 'error: no Earth orientation\n"
+    "                     for DATE in FILE'; not with --dut1\n"
     "  --height M         height above the WGS84 ellipsoid in metres (default 0)\n"
     "  --pressure HPA     air pressure in hPa; 0 (the default) means no\n"
     "                     refraction\n"
@@ -501,6 +508,8 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     StreamOptions options;
     options.jobs = std::min(AvailableCores(), kMaxJobs);
     const char* settingGiven = nullptr;
+    bool dut1Given = false;
+    const char* eopFile = nullptr;
     bool optionsEnded = false;
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -541,6 +550,16 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             options.jobs = jobs;
             continue;
         }
+        if (arg == "--eop" || arg.substr(0, 6) == "--eop=") {
+            if (arg == "--eop") {
+                if (k + 1 == argc)
+                    return UsageError(err, "option '--eop' needs a file");
+                eopFile = argv[++k];
+            } else {
+                eopFile = argv[k] + 6;
+            }
+            continue;
+        }
         const SettingOption* option = nullptr;
         std::string_view value;
         bool hasValue = false;
@@ -571,9 +590,24 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
                                        std::string(value) + "'");
         mode.settings.*(option->value) = number;
         settingGiven = option->name;
+        dut1Given = dut1Given || option->value == &PreciseSettings::dut1;
     }
+    if (eopFile != nullptr && settingGiven == nullptr)
+        settingGiven = "--eop";
     if (settingGiven != nullptr && !mode.precise)
         return UsageError(err, "option '" + std::string(settingGiven) + "' needs --precise");
+    if (eopFile != nullptr && dut1Given)
+        return UsageError(err, "options '--eop' and '--dut1' exclude each other (the file gives UT1 - UTC)");
+    if (eopFile != nullptr) {
+        // Read once, before any row, and shared by every job.
+        auto table = std::make_shared<EarthOrientation>();
+        std::string error;
+        if (!EarthOrientation::Read(eopFile, *table, error)) {
+            std::fprintf(err, "tavik-calc: %s\n", error.c_str());
+            return 2;
+        }
+        mode.settings.earthOrientation = std::move(table);
+    }
     if (files.empty())
         files.push_back("-");
 

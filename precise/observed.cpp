@@ -1,5 +1,8 @@
 #include "observed.h"
 
+#include <erfa.h>
+#include <erfam.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -172,11 +175,16 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     prepared_ = false;
 
     // Time scales, as eraApco13 forms them (its status is the last one).
+    EarthOrientationValues orientation;
+    orientation.dut1 = settings_.dut1;
+    if (settings_.earthOrientation != nullptr &&
+        !settings_.earthOrientation->At(utc1, utc2, orientationDay_, orientation))
+        return kNoEarthOrientation;
     double tai1, tai2, tt1, tt2, ut11, ut12;
     if (eraUtctai(utc1, utc2, &tai1, &tai2) < 0)
         return -1;
     (void)eraTaitt(tai1, tai2, &tt1, &tt2);
-    const int status = eraUtcut1(utc1, utc2, settings_.dut1, &ut11, &ut12);
+    const int status = eraUtcut1(utc1, utc2, orientation.dut1, &ut11, &ut12);
     if (status < 0)
         return -1;
 
@@ -204,8 +212,26 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
         ebpv[1][i] = slow->t[3 + i];
         ehp[i] = slow->t[6 + i];
     }
-    eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height, 0.0, 0.0, sp,
-            refa_, refb_, &astrom_);
+    eraASTROM astrom;
+    eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height,
+            orientation.xp, orientation.yp, sp, refa_, refb_, &astrom);
+    for (int i = 0; i < 3; ++i) {
+        astrom_.eh[i] = astrom.eh[i];
+        astrom_.v[i] = astrom.v[i];
+        for (int j = 0; j < 3; ++j)
+            astrom_.bpn[i][j] = astrom.bpn[i][j];
+    }
+    astrom_.em = astrom.em;
+    astrom_.bm1 = astrom.bm1;
+    astrom_.xpl = astrom.xpl;
+    astrom_.ypl = astrom.ypl;
+    astrom_.sphi = astrom.sphi;
+    astrom_.cphi = astrom.cphi;
+    astrom_.diurab = astrom.diurab;
+    astrom_.eral = astrom.eral;
+    astrom_.refa = astrom.refa;
+    astrom_.refb = astrom.refb;
+    orientation_ = orientation;
 
     // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
     double hours = eraAnp(theta - slow->t[kEo] + elong) * kHoursPerRadian;
@@ -234,7 +260,7 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
 // rounding only (below 1e-9 arcsec).
 void ObservedPlace::Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept
 {
-    eraASTROM* astrom = const_cast<eraASTROM*>(&astrom_);
+    Astrometry* astrom = const_cast<Astrometry*>(&astrom_);
     double p[3], deflected[3], aberrated[3], cirs[3];
     eraS2c(rc, dc, p);
     eraLdsun(p, astrom->eh, astrom->em, deflected);

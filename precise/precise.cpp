@@ -1,5 +1,8 @@
 #include "precise.h"
 
+#include <erfa.h>
+#include <erfam.h>
+
 #include <cmath>
 #include <limits>
 
@@ -134,7 +137,13 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             Finite(elong);
             Finite(phi);
             const double julianDay = utc1 + utc2;
-            if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
+            const int status = place_.Prepare(utc1, utc2, elong, phi);
+            if (status == ObservedPlace::kNoEarthOrientation) {
+                out += "error: ";
+                out += place_.Settings().earthOrientation->MissingMessage(utc1, utc2);
+                return false;
+            }
+            if (status < 0) {
                 out += "error: the instant (Julian day " + FloatToStr(julianDay) +
                        ") is outside the dates ERFA accepts";
                 return false;
