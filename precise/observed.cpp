@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavik {
 
@@ -250,6 +251,26 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     return status;
 }
 
+// The unit vector of (rc, dc), as eraS2c gives it, kept for the objects
+// met lately: a plan observes the same objects at every instant.  The
+// vector is a function of the two angles alone (matched bit for bit), so
+// the cache changes no result.
+double* ObservedPlace::Direction(double rc, double dc) const noexcept
+{
+    std::uint64_t a, b;
+    std::memcpy(&a, &rc, sizeof a);
+    std::memcpy(&b, &dc, sizeof b);
+    const std::uint64_t hash = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL);
+    DirectionSlot& slot = directions_[(hash >> 40) & (kDirectionSlots - 1)];
+    if (!slot.valid || slot.rc != a || slot.dc != b) {
+        eraS2c(rc, dc, slot.p);
+        slot.rc = a;
+        slot.dc = b;
+        slot.valid = true;
+    }
+    return slot.p;
+}
+
 // The star-dependent half of eraAtco13 for a star without space motion.
 // ICRS to CIRS is ERFA's chain (direction, light deflection by the Sun,
 // aberration, bias-precession-nutation), kept as a vector; CIRS to observed
@@ -261,8 +282,8 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
 void ObservedPlace::Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept
 {
     Astrometry* astrom = const_cast<Astrometry*>(&astrom_);
-    double p[3], deflected[3], aberrated[3], cirs[3];
-    eraS2c(rc, dc, p);
+    double deflected[3], aberrated[3], cirs[3];
+    double* p = Direction(rc, dc);
     eraLdsun(p, astrom->eh, astrom->em, deflected);
     eraAb(deflected, astrom->v, astrom->em, astrom->bm1, aberrated);
     eraRxp(astrom->bpn, aberrated, cirs);

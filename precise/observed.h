@@ -174,6 +174,17 @@ private:
         double refa, refb; // refraction constants A, B (radians)
     };
     Astrometry astrom_{};
+
+    // Directions of the objects met lately (Direction), by a hash of the
+    // two angles' bits.
+    static constexpr std::size_t kDirectionSlots = 4096;
+    struct DirectionSlot {
+        bool valid = false;
+        std::uint64_t rc = 0, dc = 0;
+        double p[3] = {};
+    };
+    double* Direction(double rc, double dc) const noexcept;
+    mutable std::unique_ptr<DirectionSlot[]> directions_{new DirectionSlot[kDirectionSlots]};
     double cosEral_ = 1.0, sinEral_ = 0.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;

@@ -117,8 +117,19 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         for (std::size_t i = 0; sameInstant && i < kInstantFields; ++i)
             sameInstant = fields[i] == instantTexts_[i];
 
+        // An object met lately (a plan has the same objects at every
+        // instant) keeps the angles its texts gave.
+        objectKey_.clear();
+        for (std::size_t i = kRaHours; i < kPreciseFieldCount; ++i) {
+            objectKey_.append(fields[i]);
+            objectKey_ += '\t';
+        }
+        const auto known = objects_.find(objectKey_);
+        const bool knownObject = known != objects_.end();
+
         double v[kPreciseFieldCount] = {};
-        for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
+        const std::size_t readEnd = knownObject ? kRaHours : kPreciseFieldCount;
+        for (std::size_t i = sameInstant ? kInstantFields : 0; i < readEnd; ++i) {
             if (!ReadField(fields[i], v[i])) {
                 out += "error: ";
                 out += kEmptyFieldMessage;
@@ -163,10 +174,19 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             haveInstant_ = true;
         }
 
-        const double rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
-        const double dc = (v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0) * ERFA_DD2R;
-        Finite(rc);
-        Finite(dc);
+        double rc, dc;
+        if (knownObject) {
+            rc = known->second.rc;
+            dc = known->second.dc;
+        } else {
+            rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
+            dc = (v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0) * ERFA_DD2R;
+            Finite(rc);
+            Finite(dc);
+            if (objects_.size() >= kObjectsKept)
+                objects_.clear();
+            objects_.emplace(objectKey_, ObjectAngles{rc, dc});
+        }
         double altitude = 0.0, azimuth = 0.0;
         place_.Observe(rc, dc, altitude, azimuth);
         if (!std::isfinite(altitude) || !std::isfinite(azimuth)) {

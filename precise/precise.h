@@ -21,6 +21,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "observed.h"
 
@@ -59,6 +60,17 @@ private:
     bool haveInstant_ = false;
     std::array<std::string, kInstantFields> instantTexts_;
     std::string instantResults_;
+
+    // The object fields (joined, each followed by a TAB) of rows met lately
+    // and the ICRS angles they gave, so that a plan reads each object's
+    // texts once; at most kObjectsKept, then forgotten all at once.  The
+    // angles are a function of the texts alone.
+    struct ObjectAngles {
+        double rc, dc;  // radians
+    };
+    static constexpr std::size_t kObjectsKept = 1 << 14;
+    std::unordered_map<std::string, ObjectAngles> objects_;
+    std::string objectKey_;
 };
 
 }  // namespace tavik

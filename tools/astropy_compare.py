@@ -111,6 +111,10 @@ def main():
         stats("sidereal time (h)", d_last)
         stats("altitude (mas)", d_alt)
         stats("azimuth x cos(altitude) (mas)", d_az)
+        off = np.nonzero((np.abs(d_last) > 1e-8) | (np.abs(d_alt) > 1) | (np.abs(d_az) > 1))[0]
+        if options and len(off):
+            print(f"  beyond 1 mas or 1e-8 h: {len(off)} rows: " +
+                  ", ".join(f"{t[k].iso} ({d_jd[k]:+.3f} s)" for k in off[:10]))
 
 
 if __name__ == "__main__":
