@@ -8,7 +8,7 @@ the same objects at every instant; fields as tavik-calc --precise reads
 them, zone 0), builds the instants and objects as arrays, then times only
 the transform ICRS -> AltAz (no refraction, offline IERS) over the whole
 plan at once: instants x objects broadcast.  Prints the best of RUNS (3)
-in seconds.
+in seconds, wall and CPU.
 """
 import sys
 import time
@@ -46,13 +46,15 @@ def main():
     stars = SkyCoord(ra=ra * u.deg, dec=dec * u.deg, frame="icrs")
     frame = AltAz(obstime=t, location=site, pressure=0 * u.hPa)
     stars.transform_to(frame)  # first call: caches filled
-    best = float("inf")
+    best = best_cpu = float("inf")
     for _ in range(runs):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         altaz = stars.transform_to(AltAz(obstime=t, location=site, pressure=0 * u.hPa))
         altaz.alt.deg, altaz.az.deg
         best = min(best, time.perf_counter() - start)
-    print(f"{len(instants)} instants x {objects} objects: {best:.4f} s")
+        best_cpu = min(best_cpu, time.process_time() - start_cpu)
+    print(f"astropy AltAz, {len(instants)} instants x {objects} objects: {best:.4f} s wall, {best_cpu:.4f} s CPU "
+          f"(best of {runs})")
 
 
 if __name__ == "__main__":
