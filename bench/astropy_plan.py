@@ -12,6 +12,7 @@ in seconds, wall and CPU.
 """
 import sys
 import time
+import warnings
 
 import numpy as np
 from astropy import units as u
@@ -21,6 +22,7 @@ from astropy.utils import iers
 
 iers.conf.auto_download = False
 iers.conf.iers_degraded_accuracy = "ignore"  # the plan is beyond the bundled table
+warnings.simplefilter("ignore")  # dubious years and the 50-year mean pole, for the same reason
 
 
 def main():
