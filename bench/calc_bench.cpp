@@ -11,6 +11,7 @@
 #include "fparith.h"
 #include "numtext.h"
 #include "record.h"
+#include "workedexample.h"
 
 namespace {
 
@@ -31,9 +32,13 @@ public:
     void MessageBox(const std::string&, const std::string&) override {}
 };
 
-// The worked example: 2 December 2002, 21:30 in zone -5, latitude 40,
-// longitude 75, right ascension 5 h 35 min 17.3 s, declination -5 -23 -28.
-const Inputs kWorked = {"2002", "12", "2", "21", "30", "-5", "40", "75", "5", "35", "17.3", "-5", "-23", "-28"};
+// The worked example (workedexample.h).
+const Inputs kWorked = [] {
+    Inputs texts;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        texts[k] = tavik::testing::kWorkedExample[k];
+    return texts;
+}();
 
 // Rows as bench/gen_rows.py writes them (seed 7): other centuries, both
 // hemispheres, larger angles.

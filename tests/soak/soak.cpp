@@ -42,6 +42,7 @@
 #include "gui_fixture.h"
 #include "memolines.h"
 #include "numtext.h"
+#include "procstatus.h"
 
 using namespace tavik;
 using namespace tavik::testing;
@@ -164,17 +165,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
-            return std::strtol(line.c_str() + length + 1, nullptr, 10);
-    return -1;
-}
-
 // Memory in use: the heap blocks allocated and not freed (exact, from the
 // allocator) and the resident size after free heap is handed back.
 struct Memory {
@@ -188,7 +178,7 @@ Memory Sample()
     QCoreApplication::processEvents();
     ::malloc_trim(0);
     const struct mallinfo2 info = ::mallinfo2();
-    return {static_cast<double>(info.uordblks + info.hblkhd) / 1024.0, static_cast<double>(StatusKiB("VmRSS"))};
+    return {static_cast<double>(info.uordblks + info.hblkhd) / 1024.0, static_cast<double>(tavik::testing::ProcStatusKiB("VmRSS"))};
 }
 
 // Growth in bytes per unit.
@@ -463,7 +453,7 @@ int RunSoak(const Options& options)
         std::printf("soak: tavik.dat is byte-exact: %zu bytes, %ld memo lines\n", fileBytes, lines);
     else
         std::printf("soak: nothing appended, no tavik.dat\n");
-    const double peakKiB = static_cast<double>(StatusKiB("VmHWM"));
+    const double peakKiB = static_cast<double>(tavik::testing::ProcStatusKiB("VmHWM"));
     if (memoryFigures) {
         const double windowHeap = afterAppends.heapKiB - before.heapKiB - copy;
         std::printf("soak: appending cycles: heap %.0f -> %.0f KiB, of which %.0f KiB the soak's copy of the file; "
