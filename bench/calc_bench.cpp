@@ -54,7 +54,7 @@ void BM_Calculate(benchmark::State& state)
     io.inputs = &kWorked;
     tavik::WorkingRecord record;
     for (auto _ : state) {
-        tavik::Calculate(record, io);
+        tavik::Calculate(record, io, tavik::NumberFormat{});
         benchmark::DoNotOptimize(io.results.data());
         benchmark::ClobberMemory();
     }
@@ -72,7 +72,7 @@ void BM_CalculateVaried(benchmark::State& state)
     for (auto _ : state) {
         io.inputs = &kVaried[next];
         next = (next + 1) % std::size(kVaried);
-        tavik::Calculate(record, io);
+        tavik::Calculate(record, io, tavik::NumberFormat{});
         benchmark::DoNotOptimize(io.results.data());
         benchmark::ClobberMemory();
     }
@@ -102,7 +102,7 @@ void RunCalculateTexts(benchmark::State& state, const std::vector<tavik::InputTe
     tavik::ResultTexts results{};
     std::size_t next = 0;
     for (auto _ : state) {
-        const bool completed = tavik::CalculateTexts(record, rows[next], results);
+        const bool completed = tavik::CalculateTexts(record, rows[next], results, tavik::NumberFormat{});
         next = (next + 1) % rows.size();
         benchmark::DoNotOptimize(completed);
         benchmark::DoNotOptimize(results.text.data());
@@ -149,7 +149,7 @@ void BM_FloatToStr(benchmark::State& state)
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (const double v : values) {
-            std::string text = tavik::FloatToStr(static_cast<tavik::ext>(v));
+            std::string text = tavik::FloatToStr(static_cast<tavik::ext>(v), tavik::NumberFormat{});
             bytes += text.size();
             benchmark::DoNotOptimize(text.data());
         }
@@ -167,7 +167,7 @@ void BM_StrToFloat(benchmark::State& state)
                                  " 51.4772 ", "-0.0005", "2452611.39583333", "1.5e-7"};
     for (auto _ : state) {
         for (const char* text : texts)
-            benchmark::DoNotOptimize(tavik::StrToFloat(text));
+            benchmark::DoNotOptimize(tavik::StrToFloat(text, tavik::NumberFormat{}));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(texts)));
 }
