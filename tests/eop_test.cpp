@@ -49,7 +49,8 @@ int Command(std::vector<const char*> args, const std::string& input, std::string
     std::FILE* outFile = open_memstream(&outBuf, &outSize);
     std::FILE* errFile = open_memstream(&errBuf, &errSize);
     const int status =
-        tavik::RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in, outFile, errFile);
+        tavik::RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in, outFile, errFile,
+                               tavik::NumberFormat{});
     std::fclose(in);
     std::fclose(outFile);
     std::fclose(errFile);
