@@ -179,6 +179,19 @@ void SetInstant(Fields& f, double jd)
     f[5] = "0";
 }
 
+// A random site and object (anywhere on Earth, uniform on the sky), the
+// instant's fields left empty.
+Fields RandomPlaceAndObject(Random& random)
+{
+    Fields f;
+    f[6] = Text(random.Uniform(-89.0, 89.0), 4);
+    f[7] = Text(random.Uniform(-180.0, 180.0), 4);
+    f[8] = Text(random.Uniform(0.0, 24.0), 6);
+    f[9] = f[10] = f[12] = f[13] = "0";
+    f[11] = Text(std::asin(random.Uniform(-1.0, 1.0)) * ERFA_DR2D, 6);
+    return f;
+}
+
 std::array<std::string_view, 14> Views(const Fields& f)
 {
     std::array<std::string_view, 14> views;
@@ -291,20 +304,7 @@ int main(int argc, char** argv)
         tavik::PreciseRows rows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
         for (int track = 0; track < 2000; ++track) {
             const double start = 2378496.5 + random.Uniform(0.0, 146097.0);
-            Fields f = {"",
-                        "",
-                        "",
-                        "",
-                        "",
-                        "",
-                        Text(random.Uniform(-89.0, 89.0), 4),
-                        Text(random.Uniform(-180.0, 180.0), 4),
-                        Text(random.Uniform(0.0, 24.0), 6),
-                        "0",
-                        "0",
-                        Text(std::asin(random.Uniform(-1.0, 1.0)) * ERFA_DR2D, 6),
-                        "0",
-                        "0"};
+            Fields f = RandomPlaceAndObject(random);
             for (int k = 0; k < 40; ++k) {
                 SetInstant(f, start + k * 10.0 / 86400.0);
                 rows.Process(Views(f), out);
@@ -331,20 +331,7 @@ int main(int argc, char** argv)
         tavik::PreciseRows rows{withTable, tavik::NumberFormat{}};
         std::size_t day = 0;
         for (long k = 0; k < samples / 4; ++k) {
-            Fields f = {"",
-                        "",
-                        "",
-                        "",
-                        "",
-                        "",
-                        Text(random.Uniform(-89.0, 89.0), 4),
-                        Text(random.Uniform(-180.0, 180.0), 4),
-                        Text(random.Uniform(0.0, 24.0), 6),
-                        "0",
-                        "0",
-                        Text(std::asin(random.Uniform(-1.0, 1.0)) * ERFA_DR2D, 6),
-                        "0",
-                        "0"};
+            Fields f = RandomPlaceAndObject(random);
             const double mjd = std::floor(random.Uniform(table->FirstMjd(), table->LastMjd()));
             SetInstant(f, 2400000.5 + mjd + random.Uniform(0.0, 1.0));
             double utc1, utc2;
