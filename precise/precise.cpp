@@ -19,11 +19,11 @@ constexpr double kEpochJulianDay = 2447891.5;
 
 // A field's value: false for an empty field; the text's conversion error,
 // or EOverflow for a value beyond the double range, is thrown.
-bool ReadField(std::string_view text, double& value)
+bool ReadField(std::string_view text, NumberFormat format, double& value)
 {
     if (text.empty())
         return false;
-    value = static_cast<double>(StrToFloat(text));
+    value = static_cast<double>(StrToFloat(text, format));
     if (std::isinf(value))
         throw EOverflow();
     return true;
@@ -35,12 +35,11 @@ public:
     using Exception::Exception;
 };
 
-std::string Num(double value) { return FloatToStr(value); }
-
 // The Julian day of 0 h of the date, in two parts added (eraCal2jd), and the
 // fraction of the day.  Throws DateError for a date that is not one.
-void DateToJulianDay(double year, double month, double day, double& utc1, double& dayFraction)
+void DateToJulianDay(double year, double month, double day, NumberFormat format, double& utc1, double& dayFraction)
 {
+    const auto Num = [format](double value) { return FloatToStr(value, format); };
     if (year != std::floor(year))
         throw DateError("year " + Num(year) + " is not a whole number");
     if (month != std::floor(month))
@@ -69,10 +68,10 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
     dayFraction = day - whole;
 }
 
-void AppendNumber(double value, std::string& out)
+void AppendNumber(double value, NumberFormat format, std::string& out)
 {
     char text[kMaxNumberText];
-    out.append(text, FloatToChars(value, text));
+    out.append(text, FloatToChars(value, text, format));
 }
 
 void Finite(double value)
@@ -83,22 +82,22 @@ void Finite(double value)
 
 }  // namespace
 
-bool ReadOptionNumber(std::string_view text, double& value)
+bool ReadOptionNumber(std::string_view text, NumberFormat format, double& value)
 {
     std::string local(text);
-    if (DecimalSeparator != '.')
+    if (format.decimalSeparator != '.')
         for (char& c : local)
             if (c == '.')
-                c = DecimalSeparator;
+                c = format.decimalSeparator;
     try {
-        value = static_cast<double>(StrToFloat(local));
+        value = static_cast<double>(StrToFloat(local, format));
     } catch (const EConvertError&) {
         return false;
     }
     return std::isfinite(value);
 }
 
-PreciseRows::PreciseRows(const PreciseSettings& settings) : place_(settings) {}
+PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format) : place_(settings), format_(format) {}
 
 bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
 {
@@ -116,7 +115,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 
         double v[kPreciseFieldCount] = {};
         for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
-            if (!ReadField(fields[i], v[i])) {
+            if (!ReadField(fields[i], format_, v[i])) {
                 out += "error: ";
                 out += kEmptyFieldMessage;
                 return false;
@@ -126,7 +125,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         if (!sameInstant) {
             haveInstant_ = false;
             double utc1 = 0.0, dayFraction = 0.0;
-            DateToJulianDay(v[kYear], v[kMonth], v[kDay], utc1, dayFraction);
+            DateToJulianDay(v[kYear], v[kMonth], v[kDay], format_, utc1, dayFraction);
             const double utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
             const double elong = v[kLongitude] * ERFA_DD2R;
             const double phi = v[kLatitude] * ERFA_DD2R;
@@ -135,19 +134,19 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             Finite(phi);
             const double julianDay = utc1 + utc2;
             if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
-                out += "error: the instant (Julian day " + FloatToStr(julianDay) +
+                out += "error: the instant (Julian day " + FloatToStr(julianDay, format_) +
                        ") is outside the dates ERFA accepts";
                 return false;
             }
             instantResults_.clear();
-            AppendNumber(julianDay, instantResults_);
+            AppendNumber(julianDay, format_, instantResults_);
             instantResults_ += '\t';
             // From the two parts: utc1 - 2447891.5 is exact, so the days keep
             // every digit of the day fraction (julianDay - 2447891.5 would
             // carry the rounding of the Julian day, 2e-10 d).
-            AppendNumber((utc1 - kEpochJulianDay) + utc2, instantResults_);
+            AppendNumber((utc1 - kEpochJulianDay) + utc2, format_, instantResults_);
             instantResults_ += '\t';
-            AppendNumber(place_.SiderealHours(), instantResults_);
+            AppendNumber(place_.SiderealHours(), format_, instantResults_);
             instantResults_ += '\t';
             for (std::size_t i = 0; i < kInstantFields; ++i)
                 instantTexts_[i].assign(fields[i]);
@@ -167,9 +166,9 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             return false;
         }
         out += instantResults_;
-        AppendNumber(altitude, out);
+        AppendNumber(altitude, format_, out);
         out += '\t';
-        AppendNumber(azimuth, out);
+        AppendNumber(azimuth, format_, out);
         return true;
     } catch (const DateError& e) {
         out.resize(start);

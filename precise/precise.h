@@ -22,22 +22,24 @@
 #include <string>
 #include <string_view>
 
+#include "numtext.h"
 #include "observed.h"
 
 namespace tavik {
 
 inline constexpr int kPreciseFieldCount = 14;
 
-// Reads an option's number: a number text in the locale's form (as the rows
-// are read), or with "." as its decimal separator.  Returns false for
-// anything else, or a value beyond the double range.
-bool ReadOptionNumber(std::string_view text, double& value);
+// Reads an option's number: a number text in `format` (as the rows are
+// read), or with "." as its decimal separator.  Returns false for anything
+// else, or a value beyond the double range.
+bool ReadOptionNumber(std::string_view text, NumberFormat format, double& value);
 
 // The rows of one stream, with what consecutive rows share kept between
 // them.  Memory stays the same whatever the number of rows.
 class PreciseRows {
 public:
-    explicit PreciseRows(const PreciseSettings& settings);
+    // Rows are read and their results written in `format`.
+    PreciseRows(const PreciseSettings& settings, NumberFormat format);
 
     // Calculates one row given as its fourteen field texts (the missing ones
     // empty) and sets `out` to its output line without line end: the five
@@ -52,6 +54,7 @@ public:
 
 private:
     ObservedPlace place_;
+    NumberFormat format_;
 
     // The instant and site fields of the last row whose instant and site
     // were valid, and the text of its first three results (with their TABs).

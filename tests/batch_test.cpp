@@ -42,12 +42,6 @@ std::string WorkedWith(int field, const std::string& text)
     return tavik::testing::WorkedExampleLineWith(static_cast<std::size_t>(field - 1), text);
 }
 
-// Restores the separator whatever a test did.
-class BatchSeparator : public ::testing::Test {
-protected:
-    void TearDown() override { tavik::DecimalSeparator = '.'; }
-};
-
 struct LineCase {
     std::string line;
     std::string out;
@@ -86,20 +80,29 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
     std::string out = "left over";
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ProcessLine(c.line, record, out), c.completed);
+        EXPECT_EQ(ProcessLine(c.line, record, tavik::NumberFormat{}, out), c.completed);
         EXPECT_EQ(out, c.out);
     }
 }
 
-TEST_F(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
+// The comma of the run's number format, by the line and by the calculator
+// that the stream engine gives each job.
+TEST(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
 {
-    tavik::DecimalSeparator = ',';
+    const tavik::NumberFormat comma{','};
+    const std::string results = "2452611,39583333\t4719,89583333349\t2,2769022956494\t25,671121536764\t122,642358270162";
     WorkingRecord record;
     std::string out;
-    EXPECT_TRUE(ProcessLine(WorkedWith(11, "17,3"), record, out));
-    EXPECT_EQ(out, "2452611,39583333\t4719,89583333349\t2,2769022956494\t25,671121536764\t122,642358270162");
-    EXPECT_FALSE(ProcessLine(kWorked, record, out));
+    EXPECT_TRUE(ProcessLine(WorkedWith(11, "17,3"), record, comma, out));
+    EXPECT_EQ(out, results);
+    EXPECT_FALSE(ProcessLine(kWorked, record, comma, out));
     EXPECT_EQ(out, "error: '17.3' is not a valid floating point value.");
+
+    tavik::BatchMode mode;
+    mode.format = comma;
+    tavik::LineCalculator calculator(mode);
+    EXPECT_TRUE(calculator.Process(WorkedWith(11, "17,3"), out));
+    EXPECT_EQ(out, results);
 }
 
 namespace {

@@ -350,10 +350,16 @@ TEST(Calculation, EveryFieldWithRejectedHugeOrTinyValues)
         {},  // Edit8: invalid after the Julian day
         {},  // Edit9: likewise
         {},  // Edit10: likewise
-        {worked[0], worked[1], worked[2], "-17.6112849649451", "82.0865389599678"},
+        // Edit11, Edit13, Edit14: angles of 1e13 to 1e15 radians.  fsin and
+        // fcos reduce them by the x87 unit's pi of 66 bits, whose error of
+        // about 2e-20 times the 2.3e14 half turns in 7.3e14 radians moves
+        // the angle by some millionths of a radian: these digits are that
+        // reduction's, not a correctly reduced sine's (the results move by
+        // about 4e-5 degrees).  They pin that the functions are the x87's.
+        {worked[0], worked[1], worked[2], "-17.6113256659751", "82.0865026834359"},
         {worked[0], worked[1], worked[2], "NAN", "NAN"},
-        {worked[0], worked[1], worked[2], "-44.7779067672391", "171.583984609187"},
-        {worked[0], worked[1], worked[2], "53.9348468569379", "61.8448886813284"},
+        {worked[0], worked[1], worked[2], "-44.7777847801937", "171.584233282865"},
+        {worked[0], worked[1], worked[2], "53.934847309786", "61.8448826556195"},
     }};
 
     // 1e-400 underflows to 0 without a message: each field gives what 0

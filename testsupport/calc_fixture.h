@@ -47,7 +47,7 @@ inline std::array<std::string, kInputCount> WorkedExample()
 inline std::string RunCalculation(RecordingIO& io, WorkingRecord& record)
 {
     try {
-        Calculate(record, io);
+        Calculate(record, io, NumberFormat{});
     } catch (const Exception& e) {
         return ErrorBoxText(e.Message());
     }

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 #include <chrono>
 #include <cstdint>
@@ -71,6 +72,13 @@ private:
     std::uint64_t state_;
 };
 
+// The user's number format, which the window reads its fields in.
+NumberFormat UserNumberFormat()
+{
+    static const NumberFormat format = NumberFormatForLocale(QLocale::system().decimalPoint().toStdString());
+    return format;
+}
+
 std::string Digits(Generator& gen, int count)
 {
     std::string text;
@@ -85,7 +93,7 @@ std::string NumberText(Generator& gen, int maxWhole, int maxFraction, bool negat
 {
     const std::string whole = std::to_string(gen.Between(0, maxWhole));
     const std::string fraction = maxFraction > 0 && gen.Percent(40) ? Digits(gen, gen.Between(1, maxFraction)) : "";
-    const std::string sep(1, DecimalSeparator);
+    const std::string sep(1, UserNumberFormat().decimalSeparator);
     const std::string sign = negative ? "-" : "";
     const int style = gen.Between(0, 99);
     std::string body;
@@ -119,7 +127,7 @@ std::string BadText(Generator& gen)
     std::string text = kBad[gen.Between(0, static_cast<int>(std::size(kBad)) - 1)];
     for (char& c : text)
         if (c == '.')
-            c = DecimalSeparator;
+            c = UserNumberFormat().decimalSeparator;
     return text;
 }
 
@@ -130,11 +138,11 @@ std::array<std::string, kInputCount> CycleTexts(Generator& gen, bool bad)
     t[1] = std::to_string(gen.Between(1, 12));
     t[2] = std::to_string(gen.Between(1, 28));
     if (gen.Percent(20))
-        t[2] += DecimalSeparator + Digits(gen, gen.Between(1, 3));
+        t[2] += UserNumberFormat().decimalSeparator + Digits(gen, gen.Between(1, 3));
     t[3] = NumberText(gen, 23, 0, false);
     t[4] = NumberText(gen, 59, 2, false);
     const int zone = gen.Between(-12, 14);
-    t[5] = std::to_string(zone) + (gen.Percent(10) ? std::string(1, DecimalSeparator) + "5" : "");
+    t[5] = std::to_string(zone) + (gen.Percent(10) ? std::string(1, UserNumberFormat().decimalSeparator) + "5" : "");
     t[6] = NumberText(gen, 89, 4, gen.Percent(40));
     t[7] = NumberText(gen, 179, 4, zone == 0 && gen.Percent(50));
     t[8] = NumberText(gen, 23, 0, false);
@@ -277,7 +285,7 @@ public:
         for (std::size_t k = 0; k < kInputCount; ++k)
             line += (k ? "\t" : "") + texts[k];
         std::string coreOut;
-        const bool completed = ProcessLine(line, record_, coreOut);
+        const bool completed = ProcessLine(line, record_, UserNumberFormat(), coreOut);
 
         if (completed) {
             ++completed_;
