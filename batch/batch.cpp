@@ -103,6 +103,97 @@ namespace {
 
 constexpr unsigned kMaxJobs = 256;
 
+// How many characters of an echoed text an error line shows.
+constexpr std::size_t kEchoedCharacters = 80;
+
+// The length of the UTF-8 sequence at the start of `text` and its code
+// point, or 0 when it does not start with one (a stray continuation byte,
+// an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+std::size_t DecodeUtf8(std::string_view text, char32_t& code) noexcept
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    char32_t value = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k > 1 && (byte(k) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(k) & 0x3Fu);
+    }
+    code = value;
+    return length;
+}
+
+// Characters a terminal acts on or does not show: C0 and C1 controls, DEL,
+// direction marks, embeddings, overrides and isolates, the line and
+// paragraph separators, and the byte-order mark.
+bool IsUnsafeToShow(char32_t c) noexcept
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+void AppendEscapedBytes(std::string_view bytes, std::string& out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        switch (c) {
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default: {
+            const auto b = static_cast<unsigned char>(c);
+            const char escaped[] = {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+            out.append(escaped, sizeof escaped);
+        }
+        }
+    }
+}
+
+// A conversion error's line: StrToFloat's message with the text it quotes
+// shown by AppendEchoedText.
+void AppendConversionError(const EConvertError& e, std::string& out)
+{
+    const std::string_view message = e.Message();
+    std::string shown;
+    if (message.size() >= 1 + kNotANumberEnding.size() && message.front() == '\'' &&
+        message.substr(message.size() - kNotANumberEnding.size()) == kNotANumberEnding) {
+        shown += '\'';
+        AppendEchoedText(message.substr(1, message.size() - 1 - kNotANumberEnding.size()), shown);
+        shown += kNotANumberEnding;
+    } else {
+        AppendEchoedText(message, shown);
+    }
+    out += "error: ";
+    out += ErrorBoxText(shown);
+}
+
 // Splits a line (without its line end) into its fields, the missing ones
 // empty, after dropping one final CR.  Returns false with the error line
 // appended to `out` when there are more than fourteen.
@@ -146,6 +237,9 @@ bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& resul
             out += kEmptyFieldMessage;
             return false;
         }
+    } catch (const EConvertError& e) {
+        AppendConversionError(e, out);
+        return false;
     } catch (const Exception& e) {
         out += "error: ";
         out += ErrorBoxText(e.Message());
@@ -199,11 +293,35 @@ void Compute(Block& block, LineProcessor& processor)
 // typed lines are answered at once), through stdio otherwise.
 class Reader {
 public:
-    Reader(std::FILE* in, std::size_t blockBytes) : in_(in), fd_(fileno(in)), blockBytes_(blockBytes) {}
+    Reader(std::FILE* in, std::size_t blockBytes, bool skipByteOrderMark)
+        : in_(in), fd_(fileno(in)), blockBytes_(blockBytes), skipByteOrderMark_(skipByteOrderMark)
+    {
+    }
 
     // Fills `block` with the next lines (the last one possibly without a
-    // line end); returns false at the end of the input.
+    // line end), the byte-order mark dropped from the first when asked;
+    // returns false at the end of the input.
     bool Fill(Block& block)
+    {
+        if (!FillLines(block))
+            return false;
+        if (skipByteOrderMark_) {
+            // The first block holds the whole first line, so the mark too.
+            skipByteOrderMark_ = false;
+            static constexpr char kMark[] = "\xEF\xBB\xBF";
+            if (block.size >= 3 && std::memcmp(block.input.data(), kMark, 3) == 0) {
+                std::memmove(block.input.data(), block.input.data() + 3, block.size - 3);
+                block.size -= 3;
+            }
+        }
+        return true;
+    }
+
+    bool Failed() const noexcept { return failed_; }
+    int Errno() const noexcept { return errno_; }
+
+private:
+    bool FillLines(Block& block)
     {
         if (block.input.size() < blockBytes_)
             block.input.resize(blockBytes_);
@@ -239,10 +357,6 @@ public:
         }
     }
 
-    bool Failed() const noexcept { return failed_; }
-    int Errno() const noexcept { return errno_; }
-
-private:
     std::size_t ReadSome(char* to, std::size_t room)
     {
         if (fd_ < 0) {
@@ -272,6 +386,7 @@ private:
     std::FILE* in_;
     int fd_;
     std::size_t blockBytes_;
+    bool skipByteOrderMark_;
     std::vector<char> carry_;
     bool ended_ = false;
     bool failed_ = false;
@@ -421,28 +536,71 @@ bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out)
 
 static_assert(kInputCount == kPreciseFieldCount);
 
-LineCalculator::LineCalculator(const BatchMode& mode) : precise_(mode.precise), preciseRows_(mode.settings) {}
+LineCalculator::LineCalculator(const BatchMode& mode)
+    : precise_(mode.precise), preciseRows_(mode.settings, mode.columns)
+{
+}
 
 bool LineCalculator::Append(std::string_view line, std::string& out)
 {
     if (!precise_)
         return AppendLine(line, record_, results_, out);
+    // An empty line and a comment are written out as they are (without the
+    // line end, as every line).
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (text.empty() || text.front() == '#') {
+        out += text;
+        return true;
+    }
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
-    return preciseRows_.Append(fields, out);
+    try {
+        return preciseRows_.Append(fields, out);
+    } catch (const EConvertError& e) {
+        AppendConversionError(e, out);
+        return false;
+    }
+}
+
+void AppendEchoedText(std::string_view text, std::string& out)
+{
+    std::size_t shown = 0;
+    while (!text.empty()) {
+        if (shown == kEchoedCharacters) {
+            out += "\xE2\x80\xA6";  // "…"
+            return;
+        }
+        char32_t code = 0;
+        std::size_t length = DecodeUtf8(text, code);
+        if (length == 0) {
+            length = 1;
+            AppendEscapedBytes(text.substr(0, 1), out);
+        } else if (IsUnsafeToShow(code)) {
+            AppendEscapedBytes(text.substr(0, length), out);
+        } else {
+            out += text.substr(0, length);
+        }
+        text.remove_prefix(length);
+        ++shown;
+    }
 }
 
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode,
                    const StreamOptions& options)
 {
-    return ProcessStream(in, out, readFailed, options, [&mode] { return std::make_unique<LineCalculator>(mode); });
+    StreamOptions modeOptions = options;
+    modeOptions.skipByteOrderMark = options.skipByteOrderMark || mode.precise;
+    return ProcessStream(in, out, readFailed, modeOptions,
+                         [&mode] { return std::make_unique<LineCalculator>(mode); });
 }
 
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const StreamOptions& options,
                    const LineProcessorFactory& makeProcessor)
 {
-    Reader reader(in, options.blockBytes == 0 ? 1 : options.blockBytes);
+    Reader reader(in, options.blockBytes == 0 ? 1 : options.blockBytes, options.skipByteOrderMark);
     bool allCompleted;
     if (options.jobs <= 1) {
         const auto processor = makeProcessor();
@@ -472,19 +630,47 @@ unsigned AvailableCores() noexcept
 
 namespace {
 
-// The options that set a --precise setting.
+// The options that set a --precise setting, and the ranges of those that
+// ERFA's refraction model (eraRefco) would otherwise clamp without a word.
 struct SettingOption {
     const char* name;
     double PreciseSettings::*value;
+    const char* quantity = nullptr;  // nullptr: any finite value
+    double low = 0.0, high = 0.0;
+    const char* unit = "";
 };
 constexpr SettingOption kSettingOptions[] = {
     {"--dut1", &PreciseSettings::dut1},
     {"--height", &PreciseSettings::height},
-    {"--pressure", &PreciseSettings::pressure},
-    {"--temperature", &PreciseSettings::temperature},
-    {"--humidity", &PreciseSettings::humidity},
-    {"--wavelength", &PreciseSettings::wavelength},
+    {"--pressure", &PreciseSettings::pressure, "an air pressure", 0.0, 10000.0, " hPa"},
+    {"--temperature", &PreciseSettings::temperature, "an air temperature", -150.0, 200.0, " degrees C"},
+    {"--humidity", &PreciseSettings::humidity, "a relative humidity", 0.0, 1.0},
+    {"--wavelength", &PreciseSettings::wavelength, "a wavelength", 0.1, 1e6, " micrometres"},
 };
+
+// A range's end as the usage message writes it, with "." whatever the
+// locale.
+std::string RangeText(double value)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+}
+
+// An argument as a usage message echoes it.
+std::string Echoed(std::string_view argument)
+{
+    std::string text;
+    AppendEchoedText(argument, text);
+    return text;
+}
+
+std::string ColumnNames()
+{
+    std::string names;
+    for (const char* name : kPreciseColumnNames)
+        names += names.empty() ? name : std::string(", ") + name;
+    return names;
+}
 
 int UsageError(std::FILE* err, const std::string& message)
 {
@@ -541,6 +727,22 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             options.jobs = jobs;
             continue;
         }
+        if (arg == "--columns" || arg.substr(0, 10) == "--columns=") {
+            std::string_view list;
+            if (arg == "--columns") {
+                if (k + 1 == argc)
+                    return UsageError(err, "option '--columns' needs a list of columns");
+                list = argv[++k];
+            } else {
+                list = arg.substr(10);
+            }
+            std::string unknown;
+            if (!ReadPreciseColumns(list, mode.columns, unknown))
+                return UsageError(err, "option '--columns': unknown column '" + Echoed(unknown) + "' (the columns: " +
+                                           ColumnNames() + ")");
+            settingGiven = "--columns";
+            continue;
+        }
         const SettingOption* option = nullptr;
         std::string_view value;
         bool hasValue = false;
@@ -559,16 +761,17 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             }
         }
         if (option == nullptr)
-            return UsageError(err, "unknown option '" + std::string(arg) + "'");
+            return UsageError(err, "unknown option '" + Echoed(arg) + "'");
         if (!hasValue)
             return UsageError(err, "option '" + std::string(option->name) + "' needs a number");
         double number = 0.0;
         if (!ReadOptionNumber(value, number))
             return UsageError(err, "option '" + std::string(option->name) + "' needs a number, not '" +
-                                       std::string(value) + "'");
-        if (option->value == &PreciseSettings::humidity && !(number >= 0.0 && number <= 1.0))
-            return UsageError(err, "option '--humidity' needs a relative humidity from 0 to 1, not '" +
-                                       std::string(value) + "'");
+                                       Echoed(value) + "'");
+        if (option->quantity != nullptr && !(number >= option->low && number <= option->high))
+            return UsageError(err, "option '" + std::string(option->name) + "' needs " + option->quantity +
+                                       " from " + RangeText(option->low) + " to " + RangeText(option->high) +
+                                       option->unit + ", not '" + Echoed(value) + "'");
         mode.settings.*(option->value) = number;
         settingGiven = option->name;
     }

@@ -36,6 +36,9 @@ extern char DecimalSeparator;
 //    like the two-byte Arabic decimal separator) gives ".".
 void SetDecimalSeparator(std::string_view localeSymbol) noexcept;
 
+// What follows the quoted text in StrToFloat's EConvertError message.
+inline constexpr std::string_view kNotANumberEnding = "' is not a valid floating point value";
+
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // StrToFloat: a number text to an extended value.
 //
