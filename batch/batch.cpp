@@ -259,13 +259,14 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 }
 
 // One line as the window calculates it, its texts appended to `out`.
-bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, std::string& out)
+bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, NumberFormat format,
+                std::string& out)
 {
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
     try {
-        if (!CalculateTexts(record, fields, results)) {
+        if (!CalculateTexts(record, fields, results, format)) {
             out += "error: ";
             out += kEmptyFieldMessage;
             return false;
@@ -560,24 +561,24 @@ private:
 
 }  // namespace
 
-bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out)
+bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat format, std::string& out)
 {
     out.clear();
     ResultTexts results{};
-    return AppendLine(line, record, results, out);
+    return AppendLine(line, record, results, format, out);
 }
 
 static_assert(kInputCount == kPreciseFieldCount);
 
 LineCalculator::LineCalculator(const BatchMode& mode)
-    : precise_(mode.precise), preciseRows_(mode.settings, mode.columns)
+    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format, mode.columns)
 {
 }
 
 bool LineCalculator::Append(std::string_view line, std::string& out)
 {
     if (!precise_)
-        return AppendLine(line, record_, results_, out);
+        return AppendLine(line, record_, results_, format_, out);
     // An empty line and a comment are written out as they are (without the
     // line end, as every line).
     std::string_view text = line;
@@ -713,10 +714,11 @@ int UsageError(std::FILE* err, const std::string& message)
 
 }  // namespace
 
-int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err)
+int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, NumberFormat format)
 {
     std::vector<const char*> files;
     BatchMode mode;
+    mode.format = format;
     StreamOptions options;
     options.jobs = std::min(AvailableCores(), kMaxJobs);
     const char* settingGiven = nullptr;
@@ -798,7 +800,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (!hasValue)
             return UsageError(err, "option '" + std::string(option->name) + "' needs a number");
         double number = 0.0;
-        if (!ReadOptionNumber(value, number))
+        if (!ReadOptionNumber(value, format, number))
             return UsageError(err, "option '" + std::string(option->name) + "' needs a number, not '" +
                                        Echoed(value) + "'");
         if (option->quantity != nullptr && !(number >= option->low && number <= option->high))

@@ -44,10 +44,10 @@ public:
 // stream, once per worker.
 using LineProcessorFactory = std::function<std::unique_ptr<LineProcessor>()>;
 
-// Runs the calculation for one input line (without its line end) and sets
-// `out` to its output line (without line end).  Returns true when the
-// calculation completed.
-bool ProcessLine(std::string_view line, WorkingRecord& record, std::string& out);
+// Runs the calculation for one input line (without its line end), its
+// texts read and written in `format`, and sets `out` to its output line
+// (without line end).  Returns true when the calculation completed.
+bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat format, std::string& out);
 
 // Appends a text echoed in an error line, safe to print: control
 // characters, invisible format characters (byte-order mark, direction
@@ -62,6 +62,7 @@ struct BatchMode {
     bool precise = false;
     PreciseSettings settings;
     PreciseColumns columns = DefaultPreciseColumns();
+    NumberFormat format;  // of the rows and of the options' numbers
 };
 
 // The calculation of one stream's lines, one after another, keeping what
@@ -82,6 +83,7 @@ public:
 private:
     WorkingRecord record_;
     ResultTexts results_{};
+    NumberFormat format_;
     bool precise_;
     PreciseRows preciseRows_;
 };
@@ -114,9 +116,10 @@ bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const Stream
 unsigned AvailableCores() noexcept;
 
 // The command: arguments as given to main (without the program name),
-// standard streams passed in.  Returns the exit status: 0 every line
+// standard streams passed in, numbers read and written in `format` (the
+// user's, from the locale).  Returns the exit status: 0 every line
 // completed, 1 some line stopped, 2 a usage or file error.
-int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);
+int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, NumberFormat format);
 
 // The help text of --help.
 extern const char* const kBatchHelp;

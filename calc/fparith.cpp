@@ -77,20 +77,55 @@ void CheckOrdered(ext a, ext b)
 
 }  // namespace
 
+// The x87 instructions themselves.  Each is volatile so that it runs only
+// where it is written: the callers keep infinities and NaNs away from fsin
+// and fcos, which would raise an invalid operation on an infinity.
+namespace {
+
+inline ext X87Sine(ext x) noexcept
+{
+    ext result;
+    asm volatile("fsin" : "=t"(result) : "0"(x));
+    return result;
+}
+
+inline ext X87Cosine(ext x) noexcept
+{
+    ext result;
+    asm volatile("fcos" : "=t"(result) : "0"(x));
+    return result;
+}
+
+// fpatan: the arc tangent of st(1) / st(0), popping st(0).
+inline ext X87ArcTangent(ext y, ext x) noexcept
+{
+    ext result;
+    asm volatile("fpatan" : "=t"(result) : "0"(x), "u"(y) : "st(1)");
+    return result;
+}
+
+inline ext X87SquareRoot(ext x) noexcept
+{
+    ext result;
+    asm volatile("fsqrt" : "=t"(result) : "0"(x));
+    return result;
+}
+
+}  // namespace
+
 SineCosine SinCos(double radians) noexcept
 {
     if (LostAngle(radians))
         return {std::numeric_limits<ext>::quiet_NaN(), std::numeric_limits<ext>::quiet_NaN()};
-    SineCosine both{};
-    sincosl(static_cast<ext>(radians), &both.sin, &both.cos);
-    return both;
+    const ext angle = radians;
+    return {X87Sine(angle), X87Cosine(angle)};
 }
 
 ext ArcTan(double x) noexcept
 {
     if (std::isnan(x))
         return static_cast<ext>(x);
-    return atanl(static_cast<ext>(x));
+    return X87ArcTangent(static_cast<ext>(x), 1.0L);
 }
 
 ext OverRootOfOneMinusSquare(double x) noexcept
@@ -100,7 +135,7 @@ ext OverRootOfOneMinusSquare(double x) noexcept
     const double radicand = Store(-static_cast<ext>(x) * x + 1.0L);
     if (!(radicand > 0.0))
         return std::copysign(std::numeric_limits<ext>::infinity(), static_cast<ext>(x));
-    return static_cast<ext>(x) / sqrtl(static_cast<ext>(radicand));
+    return static_cast<ext>(x) / X87SquareRoot(static_cast<ext>(radicand));
 }
 
 bool Less(ext a, ext b)

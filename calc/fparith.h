@@ -54,21 +54,25 @@ extern const ext kInvDegPerRad;  // 0.01745329252088222358
 // trigonometric functions take a double.
 inline double Rad(double degrees) noexcept { return Store(static_cast<ext>(degrees) * kInvDegPerRad); }
 
-// Sine and cosine of a double, in radians, at extended precision.  A NaN,
-// an infinity or a magnitude of 2^53 or more gives quiet NaNs silently (the
-// argument has lost every bit of its angle).
+// Sine and cosine of a double, in radians, at extended precision: the x87
+// unit's own fsin and fcos, each on its own (fsincos, which gives both at
+// once, can differ from them in the last bit on some processors).
+// A NaN, an infinity or a magnitude of 2^53 or more gives quiet NaNs
+// silently (the argument has lost every bit of its angle).
 struct SineCosine {
     ext sin;
     ext cos;
 };
 SineCosine SinCos(double radians) noexcept;
 
-// Arc tangent of a double at extended precision: NaN stays NaN, plus or
-// minus infinity gives plus or minus pi/2.  Never faults.
+// Arc tangent of a double at extended precision, the x87 unit's fpatan of
+// x over 1: NaN stays NaN, plus or minus infinity gives plus or minus pi/2.
+// Never faults.
 ext ArcTan(double x) noexcept;
 
 // x / sqrt(1 - x*x), the tangent of the angle whose sine is x.  The argument
-// of the square root, 1 - x*x, is formed in extended and rounded to double.
+// of the square root, 1 - x*x, is formed in extended and rounded to double;
+// the root is the x87 unit's fsqrt, at extended precision.
 // Where it is 0 or negative (x computed as +-1 or just beyond by rounding,
 // at the zenith or on the meridian) the quotient takes its limit, infinity
 // with the sign of x, so the following arc tangent gives +-pi/2: neither a

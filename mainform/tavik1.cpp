@@ -3,7 +3,9 @@
 #include "tavik1.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFont>
+#include <QLocale>
 #include <QMenuBar>
 
 #include "application.h"
@@ -36,7 +38,17 @@ private:
 
 }  // namespace
 
-TForm1::TForm1()
+namespace {
+
+// QLocale::system() follows LC_ALL, LC_NUMERIC and LANG in that order.
+NumberFormat UserNumberFormat()
+{
+    return NumberFormatForLocale(QLocale::system().decimalPoint().toStdString());
+}
+
+}  // namespace
+
+TForm1::TForm1() : numberFormat_(UserNumberFormat())
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -91,7 +103,14 @@ void TForm1::ConnectEvents()
 void TForm1::Button1Click(QObject*)
 {
     FormIO io(*this);
-    Calculate(record_, io);
+    Calculate(record_, io, numberFormat_);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        numberFormat_ = UserNumberFormat();
+    QMainWindow::changeEvent(event);
 }
 
 // Any change of an input field takes the results away: they no longer

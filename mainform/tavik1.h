@@ -7,6 +7,7 @@
 
 #include "controls.h"
 #include "formdesign.h"
+#include "numtext.h"
 #include "record.h"
 
 class QAction;
@@ -113,6 +114,10 @@ public:
     // A result is on display while the azimuth field is not empty.
     bool ResultOnDisplay() const { return !Label5->Caption().empty(); }
 
+protected:
+    // A change of the user's regional settings: the number format is read again.
+    void changeEvent(QEvent* event) override;
+
 private:
     void CreateControls();
     void CreateResults();
@@ -122,6 +127,8 @@ private:
 
     QWidget* client_ = nullptr;
     WorkingRecord record_;
+    // The decimal separator of the fields' texts, from the user's settings.
+    NumberFormat numberFormat_;
 };
 
 // The one main window of the run.

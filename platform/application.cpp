@@ -1,10 +1,8 @@
 #include "application.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSpacerItem>
@@ -12,7 +10,6 @@
 
 #include "display.h"
 #include "exceptions.h"
-#include "numtext.h"
 #include "placement.h"
 
 namespace tavik {
@@ -45,7 +42,6 @@ TApplication::TApplication(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
     // The format named, so Qt does not probe every image reader at start.
     QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
-    qtApp_->installEventFilter(this);
 }
 
 TApplication::~TApplication()
@@ -54,25 +50,11 @@ TApplication::~TApplication()
         delete form.data();
     forms_.clear();
     help_.reset();
-    qtApp_->removeEventFilter(this);
     if (Application == this)
         Application = nullptr;
 }
 
-void TApplication::Initialize() { ReadDecimalSeparator(); }
-
-void TApplication::ReadDecimalSeparator()
-{
-    // QLocale::system() follows LC_ALL, LC_NUMERIC and LANG in that order.
-    SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
-}
-
-bool TApplication::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == qtApp_.get() && event->type() == QEvent::LocaleChange)
-        ReadDecimalSeparator();
-    return QObject::eventFilter(watched, event);
-}
+void TApplication::Initialize() {}
 
 void TApplication::AdoptForm(QWidget* form)
 {

@@ -46,7 +46,7 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Ready for use: reads the decimal separator from the user's locale.
+    // Ready for use (the window reads its number format itself).
     void Initialize();
 
     // Builds a window; the first one created becomes the main window.  A
@@ -94,12 +94,8 @@ public:
     using MessageBoxHook = std::function<int(const MessageBoxRecord&)>;
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void AdoptForm(QWidget* form);
-    void ReadDecimalSeparator();
 
     std::unique_ptr<QApplication> qtApp_;
     std::unique_ptr<HelpEngine> help_;

@@ -24,11 +24,11 @@ constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 
 // A field's value: false for an empty field; the text's conversion error,
 // or EOverflow for a value beyond the double range, is thrown.
-bool ReadField(std::string_view text, double& value)
+bool ReadField(std::string_view text, NumberFormat format, double& value)
 {
     if (text.empty())
         return false;
-    value = static_cast<double>(ReadNumberText(text));
+    value = static_cast<double>(ReadNumberText(text, format));
     if (std::isinf(value))
         throw EOverflow();
     return true;
@@ -40,12 +40,12 @@ public:
     using Exception::Exception;
 };
 
-std::string Num(double value) { return FloatToStr(value); }
 
 // The Julian day of 0 h of the date, in two parts added (eraCal2jd), and the
 // fraction of the day.  Throws FieldError for a date that is not one.
-void DateToJulianDay(double year, double month, double day, double& utc1, double& dayFraction)
+void DateToJulianDay(double year, double month, double day, NumberFormat format, double& utc1, double& dayFraction)
 {
+    const auto Num = [format](double value) { return FloatToStr(value, format); };
     if (year != std::floor(year))
         throw FieldError("year " + Num(year) + " is not a whole number");
     if (month != std::floor(month))
@@ -75,8 +75,9 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
 }
 
 // The zone and the latitude must be ones.
-void CheckSite(double zone, double latitude)
+void CheckSite(double zone, double latitude, NumberFormat format)
 {
+    const auto Num = [format](double value) { return FloatToStr(value, format); };
     if (!(std::fabs(zone) < 24.0))
         throw FieldError("zone " + Num(zone) + " is not a time zone (more than -24 and less than 24 hours)");
     if (!(std::fabs(latitude) <= 90.0))
@@ -121,17 +122,18 @@ void ToQuasiJulianDate(double& utc1, double& utc2)
 }
 
 // A declination, its three parts added, must be one.
-void CheckDeclination(double degrees)
+void CheckDeclination(double degrees, NumberFormat format)
 {
+    const auto Num = [format](double value) { return FloatToStr(value, format); };
     if (!(std::fabs(degrees) <= 90.0))
         throw FieldError("declination " + Num(degrees) +
                          " (its three parts added) is not a declination (-90 to 90 degrees)");
 }
 
-void AppendNumber(double value, std::string& out)
+void AppendNumber(double value, NumberFormat format, std::string& out)
 {
     char text[kMaxNumberText];
-    out.append(text, FloatToChars(value, text));
+    out.append(text, FloatToChars(value, text, format));
 }
 
 void Finite(double value)
@@ -142,24 +144,22 @@ void Finite(double value)
 
 }  // namespace
 
-ext ReadNumberText(std::string_view text)
+ext ReadNumberText(std::string_view text, NumberFormat format)
 {
-    if (DecimalSeparator != '.' && text.find('.') != std::string_view::npos) {
-        std::string local(text);
-        std::replace(local.begin(), local.end(), '.', DecimalSeparator);
+    if (format.decimalSeparator != '.' && text.find('.') != std::string_view::npos) {
         try {
-            return StrToFloat(local);
+            return StrToFloat(text, NumberFormat{});
         } catch (const EConvertError&) {
             // Neither form: the text's own message below.
         }
     }
-    return StrToFloat(text);
+    return StrToFloat(text, format);
 }
 
-bool ReadOptionNumber(std::string_view text, double& value)
+bool ReadOptionNumber(std::string_view text, NumberFormat format, double& value)
 {
     try {
-        value = static_cast<double>(ReadNumberText(text));
+        value = static_cast<double>(ReadNumberText(text, format));
     } catch (const EConvertError&) {
         return false;
     }
@@ -207,8 +207,8 @@ bool IsInstantColumn(PreciseColumn column) noexcept
 
 }  // namespace
 
-PreciseRows::PreciseRows(const PreciseSettings& settings, PreciseColumns columns)
-    : place_(settings), columns_(std::move(columns))
+PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns)
+    : place_(settings), format_(format), columns_(std::move(columns))
 {
     while (instantLead_ < columns_.size() && IsInstantColumn(columns_[instantLead_]))
         ++instantLead_;
@@ -233,7 +233,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 
         double v[kPreciseFieldCount] = {};
         for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
-            if (!ReadField(fields[i], v[i])) {
+            if (!ReadField(fields[i], format_, v[i])) {
                 out += "error: ";
                 out += kEmptyFieldMessage;
                 return false;
@@ -243,8 +243,8 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         if (!sameInstant) {
             haveInstant_ = false;
             double utc1 = 0.0, dayFraction = 0.0;
-            DateToJulianDay(v[kYear], v[kMonth], v[kDay], utc1, dayFraction);
-            CheckSite(v[kZone], v[kLatitude]);
+            DateToJulianDay(v[kYear], v[kMonth], v[kDay], format_, utc1, dayFraction);
+            CheckSite(v[kZone], v[kLatitude], format_);
             double utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
             const double elong = v[kLongitude] * ERFA_DD2R;
             const double phi = v[kLatitude] * ERFA_DD2R;
@@ -253,19 +253,19 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             ToQuasiJulianDate(utc1, utc2);
             const double julianDay = utc1 + utc2;
             if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
-                out += "error: the instant (Julian day " + FloatToStr(julianDay) +
+                out += "error: the instant (Julian day " + FloatToStr(julianDay, format_) +
                        ") is outside the dates ERFA accepts";
                 return false;
             }
             instantColumnTexts_[0].clear();
-            AppendNumber(julianDay, instantColumnTexts_[0]);
+            AppendNumber(julianDay, format_, instantColumnTexts_[0]);
             // From the two parts: utc1 - 2447891.5 is exact, so the days keep
             // every digit of the day fraction (julianDay - 2447891.5 would
             // carry the rounding of the Julian day, 2e-10 d).
             instantColumnTexts_[1].clear();
-            AppendNumber((utc1 - kEpochJulianDay) + utc2, instantColumnTexts_[1]);
+            AppendNumber((utc1 - kEpochJulianDay) + utc2, format_, instantColumnTexts_[1]);
             instantColumnTexts_[2].clear();
-            AppendNumber(place_.SiderealHours(), instantColumnTexts_[2]);
+            AppendNumber(place_.SiderealHours(), format_, instantColumnTexts_[2]);
             instantResults_.clear();
             for (std::size_t k = 0; k < instantLead_; ++k) {
                 instantResults_ += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
@@ -282,7 +282,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         const double dc = decDegrees * ERFA_DD2R;
         Finite(rc);
         Finite(dc);
-        CheckDeclination(decDegrees);
+        CheckDeclination(decDegrees, format_);
         ObservedDirection place;
         if (equatorial_)
             place_.ObserveEquatorial(rc, dc, place);
@@ -306,26 +306,26 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
                 out += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
                 break;
             case PreciseColumn::Altitude:
-                AppendNumber(place.altitude, out);
+                AppendNumber(place.altitude, format_, out);
                 break;
             case PreciseColumn::Azimuth:
-                AppendNumber(place.azimuth, out);
+                AppendNumber(place.azimuth, format_, out);
                 break;
             case PreciseColumn::HourAngle:
-                AppendNumber(place.hourAngle * kHoursPerRadian, out);
+                AppendNumber(place.hourAngle * kHoursPerRadian, format_, out);
                 break;
             case PreciseColumn::RightAscension:
-                AppendNumber(place.rightAscension * kHoursPerRadian, out);
+                AppendNumber(place.rightAscension * kHoursPerRadian, format_, out);
                 break;
             case PreciseColumn::Declination:
-                AppendNumber(place.declination * ERFA_DR2D, out);
+                AppendNumber(place.declination * ERFA_DR2D, format_, out);
                 break;
             case PreciseColumn::ParallacticAngle:
-                AppendNumber(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, out);
+                AppendNumber(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, format_, out);
                 break;
             case PreciseColumn::Airmass:
                 if (place.altitude >= 0.0)
-                    AppendNumber(PickeringAirmass(place.altitude), out);
+                    AppendNumber(PickeringAirmass(place.altitude), format_, out);
                 break;
             }
         }

@@ -41,20 +41,20 @@
 #include <string_view>
 #include <vector>
 
-#include "fparith.h"
+#include "numtext.h"
 #include "observed.h"
 
 namespace tavik {
 
 inline constexpr int kPreciseFieldCount = 14;
 
-// Reads a number text in the locale's form, or with "." as its decimal
-// separator.  Throws the text's own EConvertError when it is neither.
-ext ReadNumberText(std::string_view text);
+// Reads a number text in `format`, or with "." as its decimal separator.
+// Throws the text's own EConvertError when it is neither.
+ext ReadNumberText(std::string_view text, NumberFormat format);
 
 // Reads an option's number as ReadNumberText does.  Returns false for
 // anything else, or a value beyond the double range.
-bool ReadOptionNumber(std::string_view text, double& value);
+bool ReadOptionNumber(std::string_view text, NumberFormat format, double& value);
 
 // The result columns a row may give.
 enum class PreciseColumn : std::uint8_t {
@@ -94,7 +94,9 @@ double PickeringAirmass(double altitudeDeg) noexcept;
 // them.  Memory stays the same whatever the number of rows.
 class PreciseRows {
 public:
-    explicit PreciseRows(const PreciseSettings& settings, PreciseColumns columns = DefaultPreciseColumns());
+    // Rows are read and their results written in `format`.
+    PreciseRows(const PreciseSettings& settings, NumberFormat format,
+                PreciseColumns columns = DefaultPreciseColumns());
 
     // Calculates one row given as its fourteen field texts (the missing ones
     // empty) and sets `out` to its output line without line end: the
@@ -111,6 +113,7 @@ public:
 
 private:
     ObservedPlace place_;
+    NumberFormat format_;
     PreciseColumns columns_;
     // The leading columns that depend on the instant and site alone: their
     // texts are kept, with their TABs, in instantResults_.

@@ -21,6 +21,7 @@
 
 #include "batch.h"
 #include "numtext.h"
+#include "workedexample.h"
 
 using tavik::ProcessLine;
 using tavik::ProcessStream;
@@ -28,41 +29,22 @@ using tavik::WorkingRecord;
 
 namespace {
 
-constexpr const char* kWorked = "2002\t12\t2\t21\t30\t-5\t40\t75\t5\t35\t17.3\t-5\t-23\t-28";
-constexpr const char* kWorkedResults =
-    "2452611.39583333\t4719.89583333349\t2.2769022956494\t25.671121536764\t122.642358270162";
+using tavik::testing::TabSeparated;
+
+const std::string kWorked = TabSeparated(tavik::testing::kWorkedExample);
+const std::string kWorkedResults = TabSeparated(tavik::testing::kWorkedResults);
 
 std::string Worked(const std::string& suffix) { return kWorked + suffix; }
 
 // The worked example with one field (1-based) replaced.
 std::string WorkedWith(int field, const std::string& text)
 {
-    std::string line;
-    int current = 1;
-    for (const char* p = kWorked;; ++p) {
-        if (*p == '\t' || *p == '\0') {
-            if (current == field)
-                line += text;
-            if (*p == '\0')
-                break;
-            line += '\t';
-            ++current;
-        } else if (current != field) {
-            line += *p;
-        }
-    }
-    return line;
+    return tavik::testing::WorkedExampleLineWith(static_cast<std::size_t>(field - 1), text);
 }
-
-// Restores the separator whatever a test did.
-class BatchSeparator : public ::testing::Test {
-protected:
-    void TearDown() override { tavik::DecimalSeparator = '.'; }
-};
 
 struct LineCase {
     std::string line;
-    const char* out;
+    std::string out;
     bool completed;
 };
 
@@ -77,8 +59,7 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
         {"2002\t12\t2", "error: You must enter the numbers", false},
         {Worked("\r"), kWorkedResults, true},
         {"", "error: You must enter the numbers", false},
-        {"2002\t12\t2\t21\t30\t0\t51.48\t0\t5\t55\t10\t7\t24\t25",
-         "2452611.39583333\t4719.89583333349\t2.3289225666494\t27.7174746074193\t115.227924101003", true},
+        {TabSeparated(tavik::testing::kGreenwichExample), TabSeparated(tavik::testing::kGreenwichResults), true},
         {WorkedWith(2, ""), "error: You must enter the numbers", false},
         {WorkedWith(7, " 40 "), kWorkedResults, true},
         {Worked("\t"), "error: expected 14 tab-separated fields, got 15", false},
@@ -100,7 +81,7 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
     std::string out = "left over";
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ProcessLine(c.line, record, out), c.completed);
+        EXPECT_EQ(ProcessLine(c.line, record, tavik::NumberFormat{}, out), c.completed);
         EXPECT_EQ(out, c.out);
     }
 }
@@ -139,20 +120,29 @@ TEST(ProcessLine, EchoedFieldsAreSafeToPrint)
     std::string out;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_FALSE(ProcessLine(WorkedWith(1, c.field), record, out));
+        EXPECT_FALSE(ProcessLine(WorkedWith(1, c.field), record, tavik::NumberFormat{}, out));
         EXPECT_EQ(out, "error: '" + c.shown + tail);
     }
 }
 
-TEST_F(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
+// The comma of the run's number format, by the line and by the calculator
+// that the stream engine gives each job.
+TEST(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
 {
-    tavik::DecimalSeparator = ',';
+    const tavik::NumberFormat comma{','};
+    const std::string results = "2452611,39583333\t4719,89583333349\t2,2769022956494\t25,671121536764\t122,642358270162";
     WorkingRecord record;
     std::string out;
-    EXPECT_TRUE(ProcessLine(WorkedWith(11, "17,3"), record, out));
-    EXPECT_EQ(out, "2452611,39583333\t4719,89583333349\t2,2769022956494\t25,671121536764\t122,642358270162");
-    EXPECT_FALSE(ProcessLine(kWorked, record, out));
+    EXPECT_TRUE(ProcessLine(WorkedWith(11, "17,3"), record, comma, out));
+    EXPECT_EQ(out, results);
+    EXPECT_FALSE(ProcessLine(kWorked, record, comma, out));
     EXPECT_EQ(out, "error: '17.3' is not a valid floating point value.");
+
+    tavik::BatchMode mode;
+    mode.format = comma;
+    tavik::LineCalculator calculator(mode);
+    EXPECT_TRUE(calculator.Process(WorkedWith(11, "17,3"), out));
+    EXPECT_EQ(out, results);
 }
 
 namespace {

@@ -108,8 +108,7 @@ private slots:
     void startUpDeletesTheOldFileAndNeverFollowsALink()
     {
         QTemporaryDir scratch;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(scratch.path());
+        const WorkingDirectoryGuard workingDirectory(scratch.path());
         WriteFile("tavik.dat", "old run");
         { TForm1 form; }
         QVERIFY(!QFile::exists("tavik.dat"));
@@ -120,7 +119,6 @@ private slots:
         QVERIFY(!QFileInfo("tavik.dat").isSymLink());
         QVERIFY(!QFileInfo::exists("tavik.dat"));
         QCOMPARE(ReadFile("precious.txt"), QByteArray("keep me"));
-        QDir::setCurrent(previous);
     }
 
     void readOnlyFileKeepsItsContentAndTheLinesStay()

@@ -380,8 +380,7 @@ private slots:
     void closingTheMainWindowEndsTheRunWithHelpOpen()
     {
         QTemporaryDir scratch;
-        const QString previousDir = QDir::currentPath();
-        QDir::setCurrent(scratch.path());
+        const WorkingDirectoryGuard workingDirectory(scratch.path());
         QVERIFY(PlaceHelpFile());
         TForm1* form = nullptr;
         Application->CreateForm(form);
@@ -411,7 +410,6 @@ private slots:
         QTRY_VERIFY(Application->Help().Window() == nullptr);
         delete form;
         Application->HelpFile.clear();
-        QDir::setCurrent(previousDir);
     }
 
     // The engine with the window as owner, as Help gives it in the program.
@@ -549,13 +547,12 @@ private slots:
     // dark text on their aqua.
     void resultsStayReadableInADarkPalette()
     {
-        const QPalette previous = QApplication::palette();
         QPalette dark(QColor(53, 53, 53));  // a button colour; Qt derives the rest
         dark.setColor(QPalette::Window, QColor(53, 53, 53));
         dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
         dark.setColor(QPalette::Base, QColor(45, 45, 45));
         dark.setColor(QPalette::Text, QColor(238, 238, 236));
-        QApplication::setPalette(dark);
+        const ApplicationPaletteGuard darkPalette(dark);
         {
             WindowFixture window;
             window.Type(kWorkedExample);
@@ -571,7 +568,6 @@ private slots:
             QVERIFY(ContrastRatio(caption.color(QPalette::WindowText), caption.color(QPalette::Window)) >= 4.5);
             QCOMPARE(window.form->Edit1->palette().color(QPalette::Text), QColor(238, 238, 236));
         }
-        QApplication::setPalette(previous);
     }
 };
 

@@ -419,7 +419,7 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
     EXPECT_EQ(Calc(beyond, kWorked), "error: no observed place for these values");
 
     // Appending keeps what is there; a stop leaves no part of the results.
-    tavik::PreciseRows rows{PreciseSettings{}};
+    tavik::PreciseRows rows{PreciseSettings{}, tavik::NumberFormat{}};
     std::string out = "before\t";
     const std::string worked = kWorked;
     EXPECT_TRUE(rows.Append(Fields(worked), out));
@@ -441,7 +441,7 @@ int Command(std::vector<const char*> args, std::string& errText)
     std::FILE* out = open_memstream(&outBuf, &outSize);
     std::FILE* err = open_memstream(&errBuf, &errSize);
     const int status = tavik::RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in,
-                                              out, err);
+                                              out, err, tavik::NumberFormat{});
     std::fclose(in);
     std::fclose(out);
     std::fclose(err);
@@ -660,7 +660,7 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
 {
     PreciseSettings weather;
     weather.pressure = 780;
-    tavik::PreciseRows rows(weather);
+    tavik::PreciseRows rows(weather, tavik::NumberFormat{});
     Worst w;
     const Row start{2031, 7, 14, 18, 0, 2, -24.6, -70.4, 17, 45, 40, -29, -0, -28};
     for (int k = 0; k < 2 * 2880; ++k) {

@@ -176,7 +176,7 @@ int main(int argc, char** argv)
     std::string out;
 
     // Random rows: --precise against ERFA, and the window against --precise.
-    tavik::PreciseRows randomRows{tavik::PreciseSettings{}};
+    tavik::PreciseRows randomRows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
     Worst randomWorst;
     Stats lst, alt, azLow;
     tavik::WorkingRecord record;
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         TextIO io;
         io.texts = window;
         try {
-            tavik::Calculate(record, io);
+            tavik::Calculate(record, io, tavik::NumberFormat{});
         } catch (const tavik::Exception&) {
             continue;
         }
@@ -235,7 +235,7 @@ int main(int argc, char** argv)
     Worst planWorst;
     tavik::ObservedCounters planCounters;
     {
-        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        tavik::PreciseRows rows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
         for (int instant = 0; instant < 100; ++instant) {
             for (Fields f : objects) {
                 SetInstant(f, 2461407.5 + 20.0 / 24.0 + instant * 6.0 / 1440.0);
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
     Worst trackWorst;
     tavik::ObservedCounters trackCounters;
     {
-        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        tavik::PreciseRows rows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
         Fields f = {"", "", "", "", "", "", "28.7606", "-17.8816", "18", "36", "56.3", "38", "47", "1.3"};
         for (long k = 0; k < 250000; ++k) {
             SetInstant(f, 2461407.5 + 20.0 / 24.0 + static_cast<double>(k) * 10.0 / 86400.0);
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     Worst epochsWorst;
     tavik::ObservedCounters epochsCounters;
     {
-        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        tavik::PreciseRows rows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
         for (int track = 0; track < 2000; ++track) {
             const double start = 2378496.5 + random.Uniform(0.0, 146097.0);
             Fields f = {"",
