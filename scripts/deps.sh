@@ -60,7 +60,7 @@ package_pkgs=(dpkg-dev file lintian debootstrap)
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
 # program, a window manager and its tools with screenshots, GNOME's dark
 # style through Qt's GTK theme, a CUPS server with a PDF printer, the soak
-# run's tools.
+# run's tools, the desktop entry's validator.
 test_pkgs=(
     libgtest-dev libgmock-dev
     xauth xdotool vncsnapshot
@@ -69,6 +69,7 @@ test_pkgs=(
     time
     locales-all
     at-spi2-core
+    desktop-file-utils
 )
 
 wanted=("${run_pkgs[@]}")

@@ -75,21 +75,20 @@ struct Direct {
 };
 void RowUtc(const Fields& f, double& utc1, double& utc2)
 {
+    // UTC as ERFA counts it: the UTC date and clock time through eraDtf2d.
     const double day = Value(f[2]);
     double djm0, djm;
     eraCal2jd(static_cast<int>(Value(f[0])), static_cast<int>(Value(f[1])), static_cast<int>(std::floor(day)),
               &djm0, &djm);
-    const double fraction = (day - std::floor(day)) + (Value(f[3]) + Value(f[4]) / 60.0 - Value(f[5])) / 24.0;
-    const double days = std::floor(fraction);
-    int y, m, d;
-    double unused;
-    eraJd2cal(djm0 + djm + days, 0.0, &y, &m, &d, &unused);
-    double seconds = (fraction - days) * ERFA_DAYSEC;
-    const int hours = std::min(static_cast<int>(seconds / 3600.0), 23);
-    seconds -= 3600.0 * hours;
-    const int minutes = std::min(static_cast<int>(seconds / 60.0), 59);
-    seconds -= 60.0 * minutes;
-    eraDtf2d("UTC", y, m, d, hours, minutes, seconds, &utc1, &utc2);
+    const double clock = (day - std::floor(day)) * 24.0 + Value(f[3]) + Value(f[4]) / 60.0 - Value(f[5]);
+    const double shift = std::floor(clock / 24.0);
+    int year, month, dayOfMonth;
+    double fraction;
+    eraJd2cal(djm0 + djm + shift, 0.0, &year, &month, &dayOfMonth, &fraction);
+    const double seconds = (clock - 24.0 * shift) * 3600.0;
+    const int hours = static_cast<int>(seconds / 3600.0), minutes = static_cast<int>(seconds / 60.0) % 60;
+    eraDtf2d("UTC", year, month, dayOfMonth, hours, minutes, seconds - 3600.0 * hours - 60.0 * minutes, &utc1,
+             &utc2);
 }
 Direct DirectRow(const Fields& f, const tavik::EarthOrientationValues& eop = {})
 {
