@@ -224,8 +224,10 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     }
     astrom_.em = astrom.em;
     astrom_.bm1 = astrom.bm1;
-    astrom_.xpl = astrom.xpl;
-    astrom_.ypl = astrom.ypl;
+    astrom_.sinXpl = std::sin(astrom.xpl);
+    astrom_.cosXpl = std::cos(astrom.xpl);
+    astrom_.sinYpl = std::sin(astrom.ypl);
+    astrom_.cosYpl = std::cos(astrom.ypl);
     astrom_.sphi = astrom.sphi;
     astrom_.cphi = astrom.cphi;
     astrom_.diurab = astrom.diurab;
@@ -295,10 +297,11 @@ void ObservedPlace::ObservedVector(double rc, double dc, double observed[3], dou
     const double y = (cirs[1] * cosEral_ - cirs[0] * sinEral_) / norm;
     const double z = cirs[2] / norm;
 
-    // Polar motion, in its local-meridian form.
-    const double xhd = x + astrom->xpl * z;
-    const double yhd = y - astrom->ypl * z;
-    const double zhd = z - astrom->xpl * x + astrom->ypl * y;
+    // Polar motion, in its local-meridian form, as eraAtioq turns it.
+    const double sx = astrom->sinXpl, cx = astrom->cosXpl, sy = astrom->sinYpl, cy = astrom->cosYpl;
+    const double xhd = cx * x + sx * z;
+    const double yhd = sx * sy * x + cy * y - cx * sy * z;
+    const double zhd = -sx * cy * x + sy * y + cx * cy * z;
 
     // Diurnal aberration.
     const double f = 1.0 - astrom->diurab * yhd;

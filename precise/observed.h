@@ -184,7 +184,7 @@ private:
         double v[3];       // barycentric Earth velocity (units of c)
         double bm1;        // sqrt(1 - |v|^2), reciprocal Lorenz factor
         double bpn[3][3];  // bias-precession-nutation matrix
-        double xpl, ypl;   // polar motion in the local meridian (radians)
+        double sinXpl, cosXpl, sinYpl, cosYpl;  // of polar motion in the local meridian
         double sphi, cphi; // sine and cosine of the geodetic latitude
         double diurab;     // diurnal aberration (radians)
         double eral;       // local Earth rotation angle (radians)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,15 +187,21 @@ TEST(EarthOrientation, MalformedFilesNameTheLine)
 TEST(EarthOrientation, RowsWithTheFile)
 {
     // 2016-12-30 06:00 and 2017-01-01 06:00 UTC, a star 20 degrees from the
-    // pole seen from 70 degrees north, where polar motion moves it most.
+    // pole seen from 70 degrees north; a star 10 h west of the meridian seen
+    // from near the equator, where polar motion taken to first order only
+    // is off by 1e-4 mas.
     struct Case {
         const char* row;
         double utc1, utc2, dut1, x, y;
+        double latitude, longitude, raHours, decDegrees;
     };
     const Case cases[] = {
         {"2016\t12\t30\t6\t0\t0\t70\t-20\t5\t35\t17.3\t70\t0\t0", 2457752.5, 0.25, -0.407125425, 0.08247575,
-         0.26342025},
-        {"2017\t1\t1\t7\t0\t1\t70\t-20\t5\t35\t17.3\t70\t0\t0", 2457754.5, 0.25, 0.591022775, 0.080363, 0.2632355},
+         0.26342025, 70, -20, 5 + 35 / 60.0 + 17.3 / 3600.0, 70},
+        {"2017\t1\t1\t7\t0\t1\t70\t-20\t5\t35\t17.3\t70\t0\t0", 2457754.5, 0.25, 0.591022775, 0.080363,
+         0.2632355, 70, -20, 5 + 35 / 60.0 + 17.3 / 3600.0, 70},
+        {"2016\t12\t30\t6\t0\t0\t-4.2894\t118.8577\t10.7\t0\t0\t8.647527\t0\t0", 2457752.5, 0.25, -0.407125425,
+         0.08247575, 0.26342025, -4.2894, 118.8577, 10.7, 8.647527},
     };
     std::string input;
     for (const Case& c : cases)
@@ -215,8 +222,8 @@ TEST(EarthOrientation, RowsWithTheFile)
             }
             at = end + 1;
             ASSERT_EQ(v.size(), 5u) << out;
-            const double rc = (5 + 35 / 60.0 + 17.3 / 3600.0) * 15.0 * ERFA_DD2R, dc = 70 * ERFA_DD2R;
-            const double elong = -20 * ERFA_DD2R, phi = 70 * ERFA_DD2R;
+            const double rc = c.raHours * 15.0 * ERFA_DD2R, dc = c.decDegrees * ERFA_DD2R;
+            const double elong = c.longitude * ERFA_DD2R, phi = c.latitude * ERFA_DD2R;
             double aob, zob, hob, dob, rob, eo, u1, u2;
             ASSERT_EQ(eraAtco13(rc, dc, 0, 0, 0, 0, c.utc1, c.utc2, c.dut1, elong, phi, 0, c.x * ERFA_DAS2R,
                                 c.y * ERFA_DAS2R, 0, 15, 0.5, 0.55, &aob, &zob, &hob, &dob, &rob, &eo),
@@ -225,13 +232,16 @@ TEST(EarthOrientation, RowsWithTheFile)
             const double last = eraAnp(eraEra00(u1, u2) - eo + elong) * 12.0 / ERFA_DPI;
             const double alt = 90.0 - zob * ERFA_DR2D;
             EXPECT_NEAR(v[2], last, 1e-11);
-            EXPECT_NEAR(v[3], alt, 1e-4 / 3.6e6);
-            EXPECT_NEAR(v[4], aob * ERFA_DR2D, 1e-4 / 3.6e6 / std::cos(alt * ERFA_DD2R));
-            // Without polar motion the place is off by some 0.05 arcsec here.
+            EXPECT_NEAR(v[3], alt, 2e-5 / 3.6e6);
+            EXPECT_NEAR(v[4], aob * ERFA_DR2D, 2e-5 / 3.6e6 / std::cos(alt * ERFA_DD2R));
+            // Without polar motion the place is off by a few hundredths of
+            // an arcsecond or more.
             ASSERT_EQ(eraAtco13(rc, dc, 0, 0, 0, 0, c.utc1, c.utc2, c.dut1, elong, phi, 0, 0, 0, 0, 15, 0.5, 0.55,
                                 &aob, &zob, &hob, &dob, &rob, &eo),
                       0);
-            EXPECT_GT(std::fabs(v[3] - (90.0 - zob * ERFA_DR2D)) * 3600, 0.02);
+            const double altOff = v[3] - (90.0 - zob * ERFA_DR2D);
+            const double azOff = (v[4] - aob * ERFA_DR2D) * std::cos(alt * ERFA_DD2R);
+            EXPECT_GT(std::hypot(altOff, azOff) * 3600, 0.02);
         }
     }
 
@@ -246,10 +256,11 @@ TEST(EarthOrientation, RowsWithTheFile)
         lines.push_back(out.substr(p, end - p));
         p = end + 1;
     }
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "error: no Earth orientation for 2016-12-28 in " + kC04);
-    EXPECT_EQ(lines[0], lines[3]);
-    EXPECT_EQ(lines[1], lines[4]);
+    const std::size_t n = std::size(cases);
+    ASSERT_EQ(lines.size(), 2 * n + 1);
+    EXPECT_EQ(lines[n], "error: no Earth orientation for 2016-12-28 in " + kC04);
+    for (std::size_t k = 0; k < n; ++k)
+        EXPECT_EQ(lines[k], lines[n + 1 + k]);
 }
 
 TEST(EarthOrientation, FileAndOptionErrorsBeforeAnyRow)
