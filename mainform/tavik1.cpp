@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QFont>
 #include <QMenuBar>
+#include <QShowEvent>
+#include <QWindow>
 
 #include "application.h"
 #include "driver.h"
@@ -48,7 +50,8 @@ TForm1::TForm1()
 
     // Placed as designed, not centred; the border cannot be dragged.
     adjustSize();
-    setFixedSize(size());
+    designedSize_ = size();
+    setFixedSize(designedSize_);
     move(56, 82);
 
     Application->Handle([this] { FormCreate(this); });
@@ -58,6 +61,52 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+// The window cannot be resized, and offers no maximise button where the
+// window system asks it.  A Wayland compositor's title bar drawn by Qt
+// offers one all the same, and the compositor may maximise the window of
+// its own accord; a maximised window must then take the size the compositor
+// gives it exactly, or the compositor ends the connection.  So while the
+// window is maximised (or full screen) it may grow: the client area grows
+// with it and shows the line store right of the designed area.  Back in the
+// normal state, once the window system says so, it has its designed size
+// again.
+void TForm1::FollowWindowState(Qt::WindowStates states)
+{
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        setMinimumSize(designedSize_);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        client_->setMinimumSize(design::kClientWidth, design::kClientHeight);
+        client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!(states & Qt::WindowMinimized)) {
+        client_->setFixedSize(design::kClientWidth, design::kClientHeight);
+        setFixedSize(designedSize_);
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A maximise asked for on the window (the title bar Qt draws on
+    // Wayland) is told here at once, before the compositor answers with the
+    // new size, so the window may grow in time.  A return to the normal
+    // state waits for the window system's word (changeEvent): shrinking
+    // before the compositor has left the maximised state is an error too.
+    if (!followingWindowState_ && windowHandle() != nullptr) {
+        followingWindowState_ = true;
+        connect(windowHandle(), &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen)
+                FollowWindowState(state);
+        });
+    }
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        FollowWindowState(windowState());
 }
 
 void TForm1::ConnectEvents()

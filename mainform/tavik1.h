@@ -113,7 +113,12 @@ public:
     // A result is on display while the azimuth field is not empty.
     bool ResultOnDisplay() const { return !Label5->Caption().empty(); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FollowWindowState(Qt::WindowStates states);
     void CreateControls();
     void CreateResults();
     void CreateMenus();
@@ -121,6 +126,8 @@ private:
     void ClearResults();
 
     QWidget* client_ = nullptr;
+    QSize designedSize_;
+    bool followingWindowState_ = false;
     WorkingRecord record_;
 };
 

@@ -32,6 +32,7 @@ run_pkgs=(
     liberfa-dev
     fonts-liberation fonts-dejavu-core
     x11-utils
+    qt6-wayland
 )
 
 # The virtual display and its VNC server (also used by the tests).
@@ -54,16 +55,18 @@ package_pkgs=(dpkg-dev file lintian)
 
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
 # program, a window manager and its tools with screenshots, GNOME's dark
-# style through Qt's GTK theme, a CUPS server with a PDF printer, the soak
-# run's tools.
+# style through Qt's GTK theme, a Wayland compositor (weston), the
+# accessibility bus and its Python client, a CUPS server with a PDF
+# printer, the soak run's tools.
 test_pkgs=(
     libgtest-dev libgmock-dev
     xauth xdotool vncsnapshot
     openbox wmctrl imagemagick qt6-gtk-platformtheme
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
+    weston
     time
     locales-all
-    at-spi2-core
+    at-spi2-core python3-pyatspi dbus
 )
 
 wanted=("${run_pkgs[@]}")
