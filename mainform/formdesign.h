@@ -18,10 +18,19 @@ inline constexpr int kClientWidth = 564;
 inline constexpr int kClientHeight = 317;
 
 // The sunken frames, Bevel1 .. Bevel5: around the date, the clock time, the
-// place, the object's coordinates and the results.
+// place, the object's coordinates and the results; a screen reader names
+// each by its group.
+struct Frame {
+    Box box;
+    const char* group;
+};
 inline constexpr int kBevelCount = 5;
-inline constexpr Box kBevels[kBevelCount] = {
-    {72, 32, 73, 105}, {72, 152, 113, 33}, {72, 208, 73, 105}, {248, 24, 185, 73}, {288, 152, 161, 129},
+inline constexpr Frame kBevels[kBevelCount] = {
+    {{72, 32, 73, 105}, "date"},
+    {{72, 152, 113, 33}, "time"},
+    {{72, 208, 73, 105}, "zone and position"},
+    {{248, 24, 185, 73}, "equatorial position"},
+    {{288, 152, 161, 129}, "results"},
 };
 inline constexpr int kResultsBevel = 4;  // Bevel5
 

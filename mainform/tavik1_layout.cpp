@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPalette>
 
+#include "accessibility.h"
 #include "tavik1.h"
 
 namespace tavik {
@@ -48,7 +49,9 @@ void TForm1::CreateControls()
     const auto createBevel = [this](int k) {
         auto* bevel = new TBevel(client_);
         bevel->setObjectName(QStringLiteral("Bevel%1").arg(k + 1));
-        Place(bevel, design::kBevels[k]);
+        Place(bevel, design::kBevels[k].box);
+        // A screen reader names the frame by its group.
+        bevel->setAccessibleName(QString::fromLatin1(design::kBevels[k].group));
         bevels_[static_cast<std::size_t>(k)] = bevel;
     };
     for (int k = 0; k < design::kResultsBevel; ++k)
@@ -113,7 +116,7 @@ void TForm1::CreateResults()
         // every palette (a dark desktop style's light text is unreadable on it).
         Paint(label, QPalette::WindowText, kOnAqua);
         label->SetSelectable();
-        label->setAccessibleName(QString::fromLatin1(design::ResultCaption(k).text));
+        ExposeAsResultField(label, QString::fromLatin1(design::ResultCaption(k).text));
         results_[static_cast<std::size_t>(k)] = label;
     }
 }

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "accessibility.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -42,6 +44,13 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent)
     setWordWrap(false);
     setMargin(0);
     setIndent(0);
+}
+
+void TLabel::SetCaption(const std::string& value)
+{
+    const QString before = text();
+    setText(QString::fromStdString(value));
+    AnnounceResultChange(this, before);
 }
 
 void TLabel::SetSelectable()

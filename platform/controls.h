@@ -33,7 +33,9 @@ class TLabel final : public QLabel {
 public:
     explicit TLabel(QWidget* parent);
     std::string Caption() const { return text().toStdString(); }
-    void SetCaption(const std::string& value) { setText(QString::fromStdString(value)); }
+    // Sets the text; a result field announces the change to assistive
+    // technology (accessibility.h).
+    void SetCaption(const std::string& value);
     // Lets the user select and copy the text with the mouse.
     void SetSelectable();
 };

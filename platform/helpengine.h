@@ -18,12 +18,32 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTextBrowser>
+#include <QWidget>
 #include <functional>
 #include <string>
 
+class QScreen;
 class QWidget;
 
 namespace tavik {
+
+// The help window: a top-level window that holds the contents.
+class HelpWindow final : public QWidget {
+public:
+    HelpWindow();
+    // Fits the window inside the available area of `screen` again once the
+    // window manager has framed it.
+    void KeepInsideOnceFramed(QScreen* screen);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Refit();
+    QPointer<QScreen> screen_;
+    int fitsLeft_ = 0;
+};
 
 // Help commands, with the numbers they have in WinHelp.
 inline constexpr unsigned HELP_QUIT = 2;
@@ -49,8 +69,9 @@ public:
     // (the user has then been told why).
     bool WinHelp(QWidget* owner, const std::string& file, unsigned command, long data);
 
-    // The help window, while it is open (for tests).
-    QTextBrowser* Window() const { return window_.data(); }
+    // The help window and its contents, while it is open (for tests).
+    QWidget* Window() const { return window_.data(); }
+    QTextBrowser* Contents() const { return contents_.data(); }
 
     // The help window's usual size, before it is fitted to the screen.
     static constexpr QSize kUsualSize{640, 560};
@@ -59,7 +80,8 @@ private:
     void OpenWindow(QWidget* owner);
 
     Notice notice_;
-    QPointer<QTextBrowser> window_;
+    QPointer<QWidget> window_;
+    QPointer<QTextBrowser> contents_;
 };
 
 }  // namespace tavik

@@ -206,7 +206,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(TAVIK_SOURCE_DIR "/help/Tavik.hlp"), QStringLiteral("Tavik.hlp")));
         window.form->helpmnu->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
-        QTextBrowser* help = Application->Help().Window();
+        QTextBrowser* help = Application->Help().Contents();
         QVERIFY(help != nullptr);
         QVERIFY(help->isVisible());
         QVERIFY(help->toPlainText().contains(QStringLiteral("latitude")));
@@ -247,7 +247,7 @@ private slots:
         for (int k = 0; k < kRowCount; ++k)
             check(QStringLiteral("Label%1").arg(kResultCount + k + 1), design::kCaptions[k].box);
         for (int k = 0; k < design::kBevelCount; ++k)
-            check(QStringLiteral("Bevel%1").arg(k + 1), design::kBevels[k]);
+            check(QStringLiteral("Bevel%1").arg(k + 1), design::kBevels[k].box);
         check(QStringLiteral("Button1"), design::kButton);
         check(QStringLiteral("Image1"), design::kImage);
         check(QStringLiteral("Memo1"), design::kMemo);
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(PlaceHelpFile());
         for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
             QVERIFY(Application->Help().WinHelp(window.form.get(), "Tavik.hlp", HELP_CONTENTS, 0));
-            QTextBrowser* help = Application->Help().Window();
+            QWidget* help = Application->Help().Window();
             QVERIFY(help != nullptr);
             QCOMPARE(help->windowTitle(), QStringLiteral("Kestrane Help"));
             QVERIFY(QTest::qWaitForWindowExposed(help));
@@ -445,7 +445,7 @@ private slots:
         WindowFixture window;
         QVERIFY(PlaceHelpFile());
         window.form->helpmnu->trigger();
-        QTextBrowser* help = Application->Help().Window();
+        QTextBrowser* help = Application->Help().Contents();
         QVERIFY(help != nullptr);
         const QUrl contents = help->source();
         help->setSource(QUrl(contents.toString() + QStringLiteral("#menus")));
