@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "placement.h"
 
@@ -95,9 +94,7 @@ void HelpEngine::OpenWindow(QWidget* owner)
     contents_->setAccessibleName(QStringLiteral("contents"));
     contents_->setOpenExternalLinks(false);
     contents_->setFrameShape(QFrame::NoFrame);
-    auto* layout = new QVBoxLayout(window_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(contents_);
+    window->setCentralWidget(contents_);
     window_->setFocusProxy(contents_);
 
     auto* close = new QAction(window_);
@@ -121,7 +118,7 @@ void HelpEngine::OpenWindow(QWidget* owner)
     window->KeepInsideOnceFramed(screen);
 }
 
-HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {}
+HelpWindow::HelpWindow() = default;
 
 void HelpWindow::KeepInsideOnceFramed(QScreen* screen)
 {
@@ -154,13 +151,13 @@ void HelpWindow::Refit()
 
 void HelpWindow::moveEvent(QMoveEvent* event)
 {
-    QWidget::moveEvent(event);
+    QMainWindow::moveEvent(event);
     Refit();
 }
 
 void HelpWindow::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     Refit();
 }
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTextBrowser>
+#include <QMainWindow>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -27,8 +28,9 @@ class QWidget;
 
 namespace tavik {
 
-// The help window: a top-level window that holds the contents.
-class HelpWindow final : public QWidget {
+// The help window: a main window of its own (so assistive technology meets
+// a window with its title) whose central widget is the contents.
+class HelpWindow final : public QMainWindow {
 public:
     HelpWindow();
     // Fits the window inside the available area of `screen` again once the
