@@ -3,15 +3,20 @@
 #include "application.h"
 #include "tavik1.h"
 
+#include <cstdlib>
+
+// Returns the event loop's status (0 when the main window closed), or
+// EXIT_FAILURE when the start failed (the error box told why).
 int main(int argc, char** argv)
 {
     tavik::TApplication application(argc, argv);
     try {
-        tavik::Application->Initialize();
-        tavik::Application->CreateForm(tavik::Form1);
-        tavik::Application->Run();
+        application.Initialize();
+        tavik::TForm1* window = nullptr;
+        application.CreateForm(window);
+        return application.Run();
     } catch (const std::exception& error) {
-        tavik::Application->ShowException(error);
+        application.ShowException(error);
     }
-    return 0;
+    return EXIT_FAILURE;
 }

@@ -14,8 +14,6 @@
 
 namespace tavik {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // The calculation's view of the window.
@@ -40,7 +38,6 @@ private:
 
 TForm1::TForm1()
 {
-    Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(WindowFont());
@@ -57,11 +54,7 @@ TForm1::TForm1()
     Application->Handle([this] { FormCreate(this); });
 }
 
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 // The window cannot be resized, and offers no maximise button where the
 // window system asks it.  A Wayland compositor's title bar drawn by Qt
@@ -124,17 +117,9 @@ void TForm1::ConnectEvents()
     bind(aboutmnu, &TForm1::aboutmnuClick);
     bind(helpmnu, &TForm1::helpmnuClick);
 
-    void (TForm1::*const changeHandlers[kInputCount])(QObject*) = {
-        &TForm1::Edit1Change,  &TForm1::Edit2Change,  &TForm1::Edit3Change,  &TForm1::Edit4Change,
-        &TForm1::Edit5Change,  &TForm1::Edit6Change,  &TForm1::Edit7Change,  &TForm1::Edit8Change,
-        &TForm1::Edit9Change,  &TForm1::Edit10Change, &TForm1::Edit11Change, &TForm1::Edit12Change,
-        &TForm1::Edit13Change, &TForm1::Edit14Change};
-    for (int k = 0; k < kInputCount; ++k) {
-        TEdit* edit = inputs_[static_cast<std::size_t>(k)];
-        const auto handler = changeHandlers[k];
-        connect(edit, &QLineEdit::textChanged, this,
-                [this, edit, handler] { Application->Handle([&] { (this->*handler)(edit); }); });
-    }
+    // Any change of an input field takes the results away.
+    for (TEdit* edit : inputs_)
+        connect(edit, &QLineEdit::textChanged, this, [this] { Application->Handle([this] { ClearResults(); }); });
 }
 
 void TForm1::Button1Click(QObject*)
@@ -151,20 +136,6 @@ void TForm1::ClearResults()
         result->SetCaption("");
 }
 
-void TForm1::Edit1Change(QObject*) { ClearResults(); }
-void TForm1::Edit2Change(QObject*) { ClearResults(); }
-void TForm1::Edit3Change(QObject*) { ClearResults(); }
-void TForm1::Edit4Change(QObject*) { ClearResults(); }
-void TForm1::Edit5Change(QObject*) { ClearResults(); }
-void TForm1::Edit6Change(QObject*) { ClearResults(); }
-void TForm1::Edit7Change(QObject*) { ClearResults(); }
-void TForm1::Edit8Change(QObject*) { ClearResults(); }
-void TForm1::Edit9Change(QObject*) { ClearResults(); }
-void TForm1::Edit10Change(QObject*) { ClearResults(); }
-void TForm1::Edit11Change(QObject*) { ClearResults(); }
-void TForm1::Edit12Change(QObject*) { ClearResults(); }
-void TForm1::Edit13Change(QObject*) { ClearResults(); }
-void TForm1::Edit14Change(QObject*) { ClearResults(); }
 
 void TForm1::clmnuClick(QObject*) { close(); }
 

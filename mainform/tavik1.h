@@ -86,20 +86,6 @@ public:
     void aboutmnuClick(QObject* Sender);
     void helpmnuClick(QObject* Sender);
     void pmnuClick(QObject* Sender);
-    void Edit1Change(QObject* Sender);
-    void Edit2Change(QObject* Sender);
-    void Edit3Change(QObject* Sender);
-    void Edit4Change(QObject* Sender);
-    void Edit5Change(QObject* Sender);
-    void Edit6Change(QObject* Sender);
-    void Edit7Change(QObject* Sender);
-    void Edit8Change(QObject* Sender);
-    void Edit9Change(QObject* Sender);
-    void Edit10Change(QObject* Sender);
-    void Edit11Change(QObject* Sender);
-    void Edit12Change(QObject* Sender);
-    void Edit13Change(QObject* Sender);
-    void Edit14Change(QObject* Sender);
     void apfilmnuClick(QObject* Sender);
     void pdfmnuClick(QObject* Sender);
 
@@ -130,8 +116,5 @@ private:
     bool followingWindowState_ = false;
     WorkingRecord record_;
 };
-
-// The one main window of the run.
-extern TForm1* Form1;
 
 }  // namespace tavik

@@ -39,7 +39,7 @@ void TForm1::apfilmnuClick(QObject*)
     if (!ResultOnDisplay())
         return;
     Memo1->Lines()->AddStrings(RecordLines(TextsOf(*this)));
-    Memo1->Lines()->SaveToFile(kDataFileName);
+    Memo1->Lines()->SaveToFile(kDataFileName, kDataFileTemporaryName);
     pdfmnu->setEnabled(true);
 }
 

@@ -155,7 +155,7 @@ std::string TMemoLines::Text() const
     return text.toStdString();
 }
 
-void TMemoLines::SaveToFile(const std::string& fileName) const
+void TMemoLines::SaveToFile(const std::string& fileName, const std::string& temporaryName) const
 {
     const std::string text = Text();
     const std::string cannotCreate = "Cannot create file " + fileName;
@@ -163,7 +163,7 @@ void TMemoLines::SaveToFile(const std::string& fileName) const
         throw EFCreateError(cannotCreate);
 
     std::string path;
-    const int fd = CreateNewFile(FolderOf(fileName) + ".tavik.dat.", path);
+    const int fd = CreateNewFile(FolderOf(fileName) + temporaryName, path);
     if (fd < 0)
         throw EFCreateError(cannotCreate);
     TemporaryFile temporary(path, fd);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "datafile.h"
 #include "gui_fixture.h"
 
 using namespace tavik;
@@ -212,7 +213,7 @@ private slots:
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                     ::_exit(3);
                 try {
-                    window.form->Memo1->Lines()->SaveToFile("tavik.dat");
+                    window.form->Memo1->Lines()->SaveToFile(kDataFileName, kDataFileTemporaryName);
                 } catch (const EFCreateError& e) {
                     ::_exit(e.Message() == "Cannot create file tavik.dat" ? 0 : 4);
                 } catch (...) {
