@@ -1,7 +1,7 @@
 // Tavik: the entry point.  Brings up the application object and the one
 // main window, and runs until the window closes.
 #include "application.h"
-#include "tavik1.h"
+#include "mainwindow.h"
 
 #include <cstdlib>
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     tavik::TApplication application(argc, argv);
     try {
         application.Initialize();
-        tavik::TForm1* window = nullptr;
+        tavik::MainWindow* window = nullptr;
         application.CreateForm(window);
         return application.Run();
     } catch (const std::exception& error) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "application.h"
-#include "tavik1.h"
+#include "mainwindow.h"
 
 namespace tavik::testing {
 
@@ -33,12 +33,12 @@ struct BoxRecorder {
 struct WindowFixture {
     QTemporaryDir scratch;
     QString previousDir = QDir::currentPath();
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     WindowFixture()
     {
         QDir::setCurrent(scratch.path());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the window was not exposed");
@@ -59,7 +59,7 @@ struct WindowFixture {
                 QTest::keyClicks(edit, QString::fromUtf8(texts[k]));
         }
     }
-    void Calculate() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    void Calculate() { QTest::mouseClick(form->CalculateButton(), Qt::LeftButton); }
     std::array<std::string, kResultCount> Results() const
     {
         std::array<std::string, kResultCount> texts;

@@ -54,7 +54,7 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QVERIFY(recorder.boxes.empty());
         const auto pages = Read();
         QCOMPARE(pages.size(), 1);
@@ -88,11 +88,11 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         const auto first = Read();
         QCOMPARE(first.size(), 1);
         QVERIFY(!first[0].isEmpty());
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         const auto second = Read();
         QCOMPARE(second.size(), 1);
         QVERIFY(!second[0].isEmpty());
@@ -104,7 +104,7 @@ private slots:
     void nothingPrintsWithoutAResult()
     {
         WindowFixture window;
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(recorder.boxes.empty());
     }
@@ -148,8 +148,8 @@ private slots:
         WindowFixture window;
         window.Type(kGreenwichExample);
         window.Calculate();
-        window.form->apfilmnu->trigger();
-        window.form->pdfmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
+        window.form->PrintDataFileAction()->trigger();
         QVERIFY(recorder.boxes.empty());
         const auto pages = Read();
         QCOMPARE(pages.size(), 1);
@@ -165,7 +165,7 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY(info.waitForFinished(30000));
@@ -183,7 +183,7 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("There is no default printer currently selected."));
         QVERIFY(!Printer()->Printing());

@@ -257,7 +257,7 @@ public:
     {
         const bool bad = gen_.Percent(8);
         const auto texts = CycleTexts(gen_, bad);
-        TForm1& form = *window_.form;
+        MainWindow& form = *window_.form;
 
         // Type as a user would; now and then with a slip corrected by
         // Backspace.
@@ -321,7 +321,7 @@ public:
         if (append) {
             // Chosen after a stopped calculation too: then nothing is added.
             const std::size_t boxes = recorder_.boxes.size();
-            form.apfilmnu->trigger();
+            form.AppendToFileAction()->trigger();
             if (recorder_.boxes.size() != boxes)
                 return Fail(number, "appending showed '" + recorder_.boxes.back().text + "'");
             if (completed) {
@@ -350,7 +350,7 @@ public:
             return Fail(number, "tavik.dat (" + std::to_string(actual.size()) + " bytes) differs from the expected " +
                                     std::to_string(expectedFile_.size()) + " bytes at byte " + std::to_string(at));
         }
-        const int lines = window_.form->Memo1->Lines()->Count();
+        const int lines = window_.form->DataLines()->Lines()->Count();
         if (appended_ > 0 && lines != 1 + kRecordLineCount * appended_)
             return Fail(number, "the memo holds " + std::to_string(lines) + " lines");
         return true;
@@ -449,7 +449,7 @@ int RunSoak(const Options& options)
     const Memory afterCalcOnly = Sample();
 
     const std::size_t fileBytes = soak.ExpectedFile().size();
-    const long lines = window.form->Memo1->Lines()->Count();
+    const long lines = window.form->DataLines()->Lines()->Count();
     std::printf("soak: %ld appending cycles in %.1f s (%.2f ms each, the last %ld in %.1f s): %ld records "
                 "appended, %ld stopped with a box (%ld empty field, %ld error)\n",
                 options.cycles, appendSeconds,
@@ -478,7 +478,7 @@ int RunSoak(const Options& options)
 
         // What the memo's lines themselves take: empty it and see what the heap
         // gets back.
-        window.form->Memo1->clear();
+        window.form->DataLines()->clear();
         const Memory emptied = Sample();
         const double lineHeap = afterCalcOnly.heapKiB - emptied.heapKiB;
         std::printf("soak: emptying the memo gives back %.0f KiB of heap (%.0f bytes a line); the appending cycles "

@@ -1,6 +1,6 @@
 // The main window's start and its handlers of "calculate", of every input
 // field's change, and of Close, About and Help.
-#include "tavik1.h"
+#include "mainwindow.h"
 
 #include <QAction>
 #include <QFont>
@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "application.h"
+#include "datafile.h"
 #include "driver.h"
 #include "windowfont.h"
 
@@ -17,9 +18,9 @@ namespace tavik {
 namespace {
 
 // The calculation's view of the window.
-class FormIO final : public CalcIO {
+class WindowIO final : public CalcIO {
 public:
-    explicit FormIO(TForm1& form) : form_(form) {}
+    explicit WindowIO(MainWindow& window) : form_(window) {}
     std::string InputText(int index) override { return form_.Inputs()[static_cast<std::size_t>(index)]->Text(); }
     void SetResultText(int index, const std::string& text) override
     {
@@ -31,30 +32,31 @@ public:
     }
 
 private:
-    TForm1& form_;
+    MainWindow& form_;
 };
 
 }  // namespace
 
-TForm1::TForm1()
+MainWindow::MainWindow()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(WindowFont());
     CreateControls();
     CreateMenus();
-    ConnectEvents();
+    ConnectCommands();
 
-    // Placed as designed, not centred; the border cannot be dragged.
+    // Placed as designed, not centred; the border cannot be dragged.  The
+    // data file an earlier run left is removed.
     adjustSize();
     designedSize_ = size();
     setFixedSize(designedSize_);
     move(56, 82);
 
-    Application->Handle([this] { FormCreate(this); });
+    DeleteDataFile();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
 // The window cannot be resized, and offers no maximise button where the
 // window system asks it.  A Wayland compositor's title bar drawn by Qt
@@ -65,7 +67,7 @@ TForm1::~TForm1() = default;
 // with it and shows the line store right of the designed area.  Back in the
 // normal state, once the window system says so, it has its designed size
 // again.
-void TForm1::FollowWindowState(Qt::WindowStates states)
+void MainWindow::FollowWindowState(Qt::WindowStates states)
 {
     if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         setMinimumSize(designedSize_);
@@ -78,7 +80,7 @@ void TForm1::FollowWindowState(Qt::WindowStates states)
     }
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // A maximise asked for on the window (the title bar Qt draws on
@@ -95,53 +97,49 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
-void TForm1::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         FollowWindowState(windowState());
 }
 
-void TForm1::ConnectEvents()
+void MainWindow::ConnectCommands()
 {
-    const auto bind = [this](QAction* action, void (TForm1::*handler)(QObject*)) {
-        connect(action, &QAction::triggered, this,
-                [this, action, handler] { Application->Handle([&] { (this->*handler)(action); }); });
+    const auto bind = [this](QAction* action, void (MainWindow::*command)()) {
+        connect(action, &QAction::triggered, this, [this, command] { Application->Handle([&] { (this->*command)(); }); });
     };
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { Application->Handle([this] { Button1Click(Button1); }); });
-    bind(pmnu, &TForm1::pmnuClick);
-    bind(clmnu, &TForm1::clmnuClick);
-    bind(apfilmnu, &TForm1::apfilmnuClick);
-    bind(pdfmnu, &TForm1::pdfmnuClick);
-    bind(aboutmnu, &TForm1::aboutmnuClick);
-    bind(helpmnu, &TForm1::helpmnuClick);
+    connect(calculateButton_, &QPushButton::clicked, this,
+            [this] { Application->Handle([this] { CalculateResults(); }); });
+    bind(printCurrentAction_, &MainWindow::PrintCurrent);
+    connect(closeAction_, &QAction::triggered, this, &QWidget::close);
+    bind(appendToFileAction_, &MainWindow::AppendToDataFile);
+    bind(printDataFileAction_, &MainWindow::PrintStoredLines);
+    bind(aboutAction_, &MainWindow::ShowAbout);
+    bind(helpAction_, &MainWindow::ShowHelp);
 
     // Any change of an input field takes the results away.
     for (TEdit* edit : inputs_)
         connect(edit, &QLineEdit::textChanged, this, [this] { Application->Handle([this] { ClearResults(); }); });
 }
 
-void TForm1::Button1Click(QObject*)
+void MainWindow::CalculateResults()
 {
-    FormIO io(*this);
+    WindowIO io(*this);
     Calculate(record_, io);
 }
 
 // Any change of an input field takes the results away: they no longer
 // belong to the inputs.
-void TForm1::ClearResults()
+void MainWindow::ClearResults()
 {
     for (TLabel* result : results_)
         result->SetCaption("");
 }
 
+void MainWindow::ShowAbout() { Application->MessageBox("Kestrane 1.1", "About", MB_OK); }
 
-void TForm1::clmnuClick(QObject*) { close(); }
-
-void TForm1::aboutmnuClick(QObject*) { Application->MessageBox("Kestrane 1.1", "About", MB_OK); }
-
-void TForm1::helpmnuClick(QObject*)
+void MainWindow::ShowHelp()
 {
     Application->HelpFile = "Tavik.hlp";
     Application->HelpCommand(HELP_CONTENTS, 0);

@@ -7,7 +7,7 @@
 #include <QPalette>
 
 #include "accessibility.h"
-#include "tavik1.h"
+#include "mainwindow.h"
 
 namespace tavik {
 
@@ -30,7 +30,7 @@ void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 
 }  // namespace
 
-void TForm1::CreateControls()
+void MainWindow::CreateControls()
 {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
@@ -68,11 +68,11 @@ void TForm1::CreateControls()
         captions_[static_cast<std::size_t>(k)] = label;
     }
 
-    Image1 = new TImage(client_);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Place(Image1, design::kImage);
-    Image1->SetPicture(QStringLiteral(":/tavik/dish.png"));
-    Image1->setAccessibleName(QStringLiteral("radio telescope under the stars"));
+    picture_ = new TImage(client_);
+    picture_->setObjectName(QStringLiteral("Image1"));
+    Place(picture_, design::kImage);
+    picture_->SetPicture(QStringLiteral(":/tavik/dish.png"));
+    picture_->setAccessibleName(QStringLiteral("radio telescope under the stars"));
 
     for (int k = 0; k < kInputCount; ++k) {
         auto* edit = new TEdit(client_);
@@ -82,30 +82,30 @@ void TForm1::CreateControls()
         inputs_[static_cast<std::size_t>(k)] = edit;
     }
 
-    Button1 = new TButton(client_);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Place(Button1, design::kButton);
-    Button1->setText(QStringLiteral("calculate"));
+    calculateButton_ = new TButton(client_);
+    calculateButton_->setObjectName(QStringLiteral("Button1"));
+    Place(calculateButton_, design::kButton);
+    calculateButton_->setText(QStringLiteral("calculate"));
 
-    Memo1 = new TMemo(client_);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Place(Memo1, design::kMemo);
-    Memo1->setAccessibleName(QStringLiteral("data file lines"));
-    Memo1->Lines()->Add("");
+    dataLines_ = new TMemo(client_);
+    dataLines_->setObjectName(QStringLiteral("Memo1"));
+    Place(dataLines_, design::kMemo);
+    dataLines_->setAccessibleName(QStringLiteral("data file lines"));
+    dataLines_->Lines()->Add("");
 
     // Tab order: the fields in order, the button, the line store.
-    QWidget* previous = Edit1;
+    QWidget* previous = inputs_[0];
     for (std::size_t k = 1; k < inputs_.size(); ++k) {
         setTabOrder(previous, inputs_[k]);
         previous = inputs_[k];
     }
-    setTabOrder(previous, Button1);
-    setTabOrder(Button1, Memo1);
+    setTabOrder(previous, calculateButton_);
+    setTabOrder(calculateButton_, dataLines_);
 }
 
 // The result fields, aqua, selectable for copying, named for screen
 // readers by their captions.
-void TForm1::CreateResults()
+void MainWindow::CreateResults()
 {
     for (int k = 0; k < kResultCount; ++k) {
         auto* label = new TLabel(client_);
@@ -121,29 +121,29 @@ void TForm1::CreateResults()
     }
 }
 
-void TForm1::CreateMenus()
+void MainWindow::CreateMenus()
 {
-    MainMenu1 = new TMainMenu(this);
-    setMenuBar(MainMenu1);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto* menuBar = new TMainMenu(this);
+    setMenuBar(menuBar);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
     // Captions are shown as they are: no accelerator letters.
-    File1 = MainMenu1->addMenu(QStringLiteral("File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    pmnu = File1->addAction(QStringLiteral("Print Current Data"));
-    clmnu = File1->addAction(QStringLiteral("Close"));
-    apfilmnu = File1->addAction(QStringLiteral("Append Data to File"));
-    pdfmnu = File1->addAction(QStringLiteral("Print Data File"));
-    pdfmnu->setEnabled(false);
-    Info1 = MainMenu1->addMenu(QStringLiteral("Info"));
-    Info1->setObjectName(QStringLiteral("Info1"));
-    aboutmnu = Info1->addAction(QStringLiteral("About"));
-    helpmnu = Info1->addAction(QStringLiteral("Help"));
-    pmnu->setObjectName(QStringLiteral("pmnu"));
-    clmnu->setObjectName(QStringLiteral("clmnu"));
-    apfilmnu->setObjectName(QStringLiteral("apfilmnu"));
-    pdfmnu->setObjectName(QStringLiteral("pdfmnu"));
-    aboutmnu->setObjectName(QStringLiteral("aboutmnu"));
-    helpmnu->setObjectName(QStringLiteral("helpmnu"));
+    fileMenu_ = menuBar->addMenu(QStringLiteral("File"));
+    fileMenu_->setObjectName(QStringLiteral("File1"));
+    printCurrentAction_ = fileMenu_->addAction(QStringLiteral("Print Current Data"));
+    closeAction_ = fileMenu_->addAction(QStringLiteral("Close"));
+    appendToFileAction_ = fileMenu_->addAction(QStringLiteral("Append Data to File"));
+    printDataFileAction_ = fileMenu_->addAction(QStringLiteral("Print Data File"));
+    printDataFileAction_->setEnabled(false);
+    infoMenu_ = menuBar->addMenu(QStringLiteral("Info"));
+    infoMenu_->setObjectName(QStringLiteral("Info1"));
+    aboutAction_ = infoMenu_->addAction(QStringLiteral("About"));
+    helpAction_ = infoMenu_->addAction(QStringLiteral("Help"));
+    printCurrentAction_->setObjectName(QStringLiteral("pmnu"));
+    closeAction_->setObjectName(QStringLiteral("clmnu"));
+    appendToFileAction_->setObjectName(QStringLiteral("apfilmnu"));
+    printDataFileAction_->setObjectName(QStringLiteral("pdfmnu"));
+    aboutAction_->setObjectName(QStringLiteral("aboutmnu"));
+    helpAction_->setObjectName(QStringLiteral("helpmnu"));
 }
 
 }  // namespace tavik
