@@ -39,7 +39,7 @@ private:
 
 MainWindow::MainWindow()
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QLatin1String(design::kWindowName));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(WindowFont());
     CreateControls();

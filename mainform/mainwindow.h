@@ -7,6 +7,7 @@
 
 #include "controls.h"
 #include "formdesign.h"
+#include "fields.h"
 #include "record.h"
 
 class QAction;
@@ -27,6 +28,8 @@ public:
     const std::array<TLabel*, kResultCount>& Results() const { return results_; }
     const std::array<TLabel*, kRowCount>& Captions() const { return captions_; }
     const std::array<TBevel*, design::kBevelCount>& Bevels() const { return bevels_; }
+    TEdit* Input(Field field) const { return inputs_[IndexOf(field)]; }
+    TLabel* ResultField(Result result) const { return results_[IndexOf(result)]; }
     TButton* CalculateButton() const { return calculateButton_; }
     TImage* Picture() const { return picture_; }
     // The out-of-sight field whose lines are the data file's.
@@ -43,7 +46,7 @@ public:
     QAction* HelpAction() const { return helpAction_; }
 
     // A result is on display while the azimuth field is not empty.
-    bool ResultOnDisplay() const { return !results_[kResultCount - 1]->Caption().empty(); }
+    bool ResultOnDisplay() const { return !ResultField(Result::Azimuth)->Caption().empty(); }
 
 protected:
     void changeEvent(QEvent* event) override;

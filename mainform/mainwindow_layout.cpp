@@ -48,7 +48,7 @@ void MainWindow::CreateControls()
     // then their frame, the captions, the picture and the fields.
     const auto createBevel = [this](int k) {
         auto* bevel = new TBevel(client_);
-        bevel->setObjectName(QStringLiteral("Bevel%1").arg(k + 1));
+        bevel->setObjectName(QLatin1String(design::kBevels[k].objectName));
         Place(bevel, design::kBevels[k].box);
         // A screen reader names the frame by its group.
         bevel->setAccessibleName(QString::fromLatin1(design::kBevels[k].group));
@@ -61,35 +61,35 @@ void MainWindow::CreateControls()
 
     for (int k = 0; k < kRowCount; ++k) {
         auto* label = new TLabel(client_);
-        label->setObjectName(QStringLiteral("Label%1").arg(kResultCount + k + 1));
+        label->setObjectName(QLatin1String(design::kCaptions[k].objectName));
         Place(label, design::kCaptions[k].box);
         Paint(label, QPalette::Window, windowColour);
-        label->SetCaption(design::kCaptions[k].text);
+        label->SetCaption(kRows[k].caption);
         captions_[static_cast<std::size_t>(k)] = label;
     }
 
     picture_ = new TImage(client_);
-    picture_->setObjectName(QStringLiteral("Image1"));
-    Place(picture_, design::kImage);
+    picture_->setObjectName(QLatin1String(design::kImage.objectName));
+    Place(picture_, design::kImage.box);
     picture_->SetPicture(QStringLiteral(":/tavik/dish.png"));
     picture_->setAccessibleName(QStringLiteral("radio telescope under the stars"));
 
     for (int k = 0; k < kInputCount; ++k) {
         auto* edit = new TEdit(client_);
-        edit->setObjectName(QStringLiteral("Edit%1").arg(k + 1));
+        edit->setObjectName(QLatin1String(design::kInputs[k].objectName));
         Place(edit, design::kInputs[k].box);
         edit->setAccessibleName(QString::fromLatin1(design::kInputs[k].accessibleName));
         inputs_[static_cast<std::size_t>(k)] = edit;
     }
 
     calculateButton_ = new TButton(client_);
-    calculateButton_->setObjectName(QStringLiteral("Button1"));
-    Place(calculateButton_, design::kButton);
+    calculateButton_->setObjectName(QLatin1String(design::kButton.objectName));
+    Place(calculateButton_, design::kButton.box);
     calculateButton_->setText(QStringLiteral("calculate"));
 
     dataLines_ = new TMemo(client_);
-    dataLines_->setObjectName(QStringLiteral("Memo1"));
-    Place(dataLines_, design::kMemo);
+    dataLines_->setObjectName(QLatin1String(design::kMemo.objectName));
+    Place(dataLines_, design::kMemo.box);
     dataLines_->setAccessibleName(QStringLiteral("data file lines"));
     dataLines_->Lines()->Add("");
 
@@ -109,14 +109,14 @@ void MainWindow::CreateResults()
 {
     for (int k = 0; k < kResultCount; ++k) {
         auto* label = new TLabel(client_);
-        label->setObjectName(QStringLiteral("Label%1").arg(k + 1));
-        Place(label, design::kResults[k]);
+        label->setObjectName(QLatin1String(design::kResults[k].objectName));
+        Place(label, design::kResults[k].box);
         Paint(label, QPalette::Window, kAqua);
         // Aqua is part of the window's design, so its text stays dark in
         // every palette (a dark desktop style's light text is unreadable on it).
         Paint(label, QPalette::WindowText, kOnAqua);
         label->SetSelectable();
-        ExposeAsResultField(label, QString::fromLatin1(design::ResultCaption(k).text));
+        ExposeAsResultField(label, QString::fromLatin1(RowOf(static_cast<Result>(k)).caption));
         results_[static_cast<std::size_t>(k)] = label;
     }
 }
@@ -125,25 +125,25 @@ void MainWindow::CreateMenus()
 {
     auto* menuBar = new TMainMenu(this);
     setMenuBar(menuBar);
-    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar->setObjectName(QLatin1String(design::kMenuBarName));
     // Captions are shown as they are: no accelerator letters.
     fileMenu_ = menuBar->addMenu(QStringLiteral("File"));
-    fileMenu_->setObjectName(QStringLiteral("File1"));
+    fileMenu_->setObjectName(QLatin1String(design::kFileMenuName));
     printCurrentAction_ = fileMenu_->addAction(QStringLiteral("Print Current Data"));
     closeAction_ = fileMenu_->addAction(QStringLiteral("Close"));
     appendToFileAction_ = fileMenu_->addAction(QStringLiteral("Append Data to File"));
     printDataFileAction_ = fileMenu_->addAction(QStringLiteral("Print Data File"));
     printDataFileAction_->setEnabled(false);
     infoMenu_ = menuBar->addMenu(QStringLiteral("Info"));
-    infoMenu_->setObjectName(QStringLiteral("Info1"));
+    infoMenu_->setObjectName(QLatin1String(design::kInfoMenuName));
     aboutAction_ = infoMenu_->addAction(QStringLiteral("About"));
     helpAction_ = infoMenu_->addAction(QStringLiteral("Help"));
-    printCurrentAction_->setObjectName(QStringLiteral("pmnu"));
-    closeAction_->setObjectName(QStringLiteral("clmnu"));
-    appendToFileAction_->setObjectName(QStringLiteral("apfilmnu"));
-    printDataFileAction_->setObjectName(QStringLiteral("pdfmnu"));
-    aboutAction_->setObjectName(QStringLiteral("aboutmnu"));
-    helpAction_->setObjectName(QStringLiteral("helpmnu"));
+    printCurrentAction_->setObjectName(QLatin1String(design::kPrintCurrentName));
+    closeAction_->setObjectName(QLatin1String(design::kCloseName));
+    appendToFileAction_->setObjectName(QLatin1String(design::kAppendToFileName));
+    printDataFileAction_->setObjectName(QLatin1String(design::kPrintDataFileName));
+    aboutAction_->setObjectName(QLatin1String(design::kAboutName));
+    helpAction_->setObjectName(QLatin1String(design::kHelpName));
 }
 
 }  // namespace tavik

@@ -28,7 +28,7 @@ void MainWindow::PrintCurrent()
 {
     if (!ResultOnDisplay())
         return;
-    PrintCurrentData(TextsOf(*this), inputs_[0]->font());
+    PrintCurrentData(TextsOf(*this), Input(Field::Year)->font());
 }
 
 void MainWindow::AppendToDataFile()

@@ -243,14 +243,14 @@ private slots:
         for (int k = 0; k < kInputCount; ++k)
             check(QStringLiteral("Edit%1").arg(k + 1), design::kInputs[k].box);
         for (int k = 0; k < kResultCount; ++k)
-            check(QStringLiteral("Label%1").arg(k + 1), design::kResults[k]);
+            check(QStringLiteral("Label%1").arg(k + 1), design::kResults[k].box);
         for (int k = 0; k < kRowCount; ++k)
             check(QStringLiteral("Label%1").arg(kResultCount + k + 1), design::kCaptions[k].box);
         for (int k = 0; k < design::kBevelCount; ++k)
             check(QStringLiteral("Bevel%1").arg(k + 1), design::kBevels[k].box);
-        check(QStringLiteral("Button1"), design::kButton);
-        check(QStringLiteral("Image1"), design::kImage);
-        check(QStringLiteral("Memo1"), design::kMemo);
+        check(QStringLiteral("Button1"), design::kButton.box);
+        check(QStringLiteral("Image1"), design::kImage.box);
+        check(QStringLiteral("Memo1"), design::kMemo.box);
     }
 
     // Faults a layout can have whatever its numbers: a control outside the

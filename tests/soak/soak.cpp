@@ -42,6 +42,7 @@
 #include "gui_fixture.h"
 #include "memolines.h"
 #include "numtext.h"
+#include "screentexts.h"
 
 using namespace tavik;
 using namespace tavik::testing;
@@ -202,9 +203,6 @@ std::string ReadWholeFile(const char* name)
     return file.readAll().toStdString();
 }
 
-// Fields on each captioned row: the inputs, then the five results.
-const int kRowFields[kRowCount] = {1, 1, 1, 2, 1, 1, 1, 3, 3, 1, 1, 1, 1, 1};
-
 struct Options {
     long cycles = 10000;
     std::uint64_t seed = 20021202;
@@ -328,8 +326,8 @@ public:
                 const auto results = Split(coreOut, '\t');
                 std::size_t input = 0, result = 0;
                 for (std::size_t row = 0; row < kRowCount; ++row) {
-                    AddExpected(design::kCaptions[row].text);
-                    for (int f = 0; f < kRowFields[row]; ++f)
+                    AddExpected(kRows[row].caption);
+                    for (int f = 0; f < kRows[row].count; ++f)
                         AddExpected(row < std::size_t{kInputRowCount} ? texts[input++] : results[result++]);
                 }
                 ++appended_;
