@@ -28,7 +28,7 @@ public:
     }
     void MessageBox(const std::string& text, const std::string& caption) override
     {
-        Application->MessageBox(text, caption, MB_OK);
+        Application->ShowMessage(text, caption);
     }
 
 private:
@@ -137,12 +137,11 @@ void MainWindow::ClearResults()
         result->SetCaption("");
 }
 
-void MainWindow::ShowAbout() { Application->MessageBox("Kestrane 1.1", "About", MB_OK); }
+void MainWindow::ShowAbout() { Application->ShowMessage("Kestrane 1.1", "About"); }
 
 void MainWindow::ShowHelp()
 {
-    Application->HelpFile = "Tavik.hlp";
-    Application->HelpCommand(HELP_CONTENTS, 0);
+    Application->ShowHelp("Tavik.hlp");
 }
 
 }  // namespace tavik

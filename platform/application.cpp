@@ -34,7 +34,7 @@ std::string ApplicationTitleFromPath(std::string_view programPath)
 TApplication::TApplication(int& argc, char** argv)
     : qtApp_(OpenDisplayOrExit(argc, argv)),
       help_(std::make_unique<HelpEngine>([this](const std::string& text, const std::string& caption) {
-          MessageBox(text, caption, MB_OK | MB_ICONWARNING);
+          ShowMessage(text, caption, BoxIcon::Warning);
       }))
 {
     Application = this;
@@ -96,27 +96,26 @@ int TApplication::Run()
     // keep the program running (it is not marked to quit on close).
     const int status = QApplication::exec();
     // A help window opened from the program closes with it.
-    if (!HelpFile.empty())
-        HelpCommand(HELP_QUIT, 0);
+    CloseHelp();
     return status;
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+void TApplication::ShowMessage(const std::string& text, const std::string& caption, BoxIcon icon)
 {
-    const MessageBoxRecord record{text, caption, flags};
-    if (messageBoxHook_)
-        return messageBoxHook_(record);
+    if (messageBoxHook_) {
+        messageBoxHook_(MessageBoxRecord{text, caption, icon});
+        return;
+    }
 
     QMessageBox box(mainForm_.data());
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);  // typed text is never markup
     box.setText(QString::fromStdString(text));
-    if ((flags & 0xF0u) == MB_ICONSTOP)
-        box.setIcon(QMessageBox::Critical);
-    else if ((flags & 0xF0u) == MB_ICONWARNING)
-        box.setIcon(QMessageBox::Warning);
-    else
-        box.setIcon(QMessageBox::NoIcon);
+    switch (icon) {
+    case BoxIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case BoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     // A window manager draws the caption between an icon and up to three
@@ -131,7 +130,6 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
                       grid->columnCount());
     }
     box.exec();
-    return IDOK;
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -139,7 +137,7 @@ void TApplication::ShowException(const std::exception& error)
     std::feclearexcept(FE_ALL_EXCEPT);
     const auto* own = dynamic_cast<const Exception*>(&error);
     const std::string message = own != nullptr ? own->Message() : std::string(error.what());
-    MessageBox(ErrorBoxText(message), title_, MB_OK | MB_ICONSTOP);
+    ShowMessage(ErrorBoxText(message), title_, BoxIcon::Stop);
 }
 
 void TApplication::Handle(const std::function<void()>& handler) noexcept
@@ -155,9 +153,8 @@ void TApplication::Handle(const std::function<void()>& handler) noexcept
     }
 }
 
-bool TApplication::HelpCommand(unsigned command, long data)
-{
-    return help_->WinHelp(mainForm_.data(), HelpFile, command, data);
-}
+bool TApplication::ShowHelp(const std::string& file) { return help_->ShowContents(mainForm_.data(), file); }
+
+void TApplication::CloseHelp() { help_->Close(); }
 
 }  // namespace tavik

@@ -18,20 +18,14 @@ class QApplication;
 
 namespace tavik {
 
-// Message box flags, combined with |: the buttons (only one OK button exists)
-// and the icon (none, a stop sign or a warning triangle).
-enum MessageBoxFlags : unsigned {
-    MB_OK = 0x00,
-    MB_ICONSTOP = 0x10,
-    MB_ICONWARNING = 0x30,
-};
-enum MessageBoxResult : int { IDOK = 1 };
+// The icon of a message box; every box has one OK button.
+enum class BoxIcon { None, Stop, Warning };
 
 // One message box as it was asked for.
 struct MessageBoxRecord {
     std::string text;
     std::string caption;
-    unsigned flags = MB_OK;
+    BoxIcon icon = BoxIcon::None;
 };
 
 // The title of a program file: its name without folder and without
@@ -65,9 +59,9 @@ public:
     // Then the help window, if any, is closed.
     int Run();
 
-    // A modal box with `text` shown as plain text, wide enough that a window
-    // manager shows `caption` whole; returns the button pressed.
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+    // A modal box with `text` shown as plain text, `icon` and one OK button,
+    // wide enough that a window manager shows `caption` whole.
+    void ShowMessage(const std::string& text, const std::string& caption, BoxIcon icon = BoxIcon::None);
 
     // The error box for a failure: the message (with a full stop added, see
     // ErrorBoxText), the application title as caption, the stop icon and one
@@ -78,20 +72,19 @@ public:
     // is shown by ShowException; what the handler already did stays done.
     void Handle(const std::function<void()>& handler) noexcept;
 
-    // The help file of later help commands; HELP_QUIT is sent for it at the
-    // end when it is not empty.
-    std::string HelpFile;
-
-    // Hands a help command for HelpFile to the help engine.
-    bool HelpCommand(unsigned command, long data);
+    // Opens the help file `file` at its contents in the help window, owned
+    // by the main window; false when it was not found (the user was told).
+    // The help window closes at the end of the run.
+    bool ShowHelp(const std::string& file);
+    // Closes the help window, if it is open.
+    void CloseHelp();
 
     std::string Title() const { return title_; }
     QWidget* MainForm() const { return mainForm_; }
     HelpEngine& Help() { return *help_; }
 
-    // Test seam: when set, message boxes are passed here instead of shown,
-    // and its answer is returned.
-    using MessageBoxHook = std::function<int(const MessageBoxRecord&)>;
+    // Test seam: when set, message boxes are passed here instead of shown.
+    using MessageBoxHook = std::function<void(const MessageBoxRecord&)>;
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
 
 protected:

@@ -46,16 +46,14 @@ QString HelpEngine::Locate(const std::string& file) const
     return {};
 }
 
-bool HelpEngine::WinHelp(QWidget* owner, const std::string& file, unsigned command, long /*data*/)
+void HelpEngine::Close()
 {
-    if (command == HELP_QUIT) {
-        if (!window_.isNull())
-            window_->close();
-        return true;
-    }
-    if (command != HELP_CONTENTS)
-        return false;
+    if (!window_.isNull())
+        window_->close();
+}
 
+bool HelpEngine::ShowContents(QWidget* owner, const std::string& file)
+{
     const QString path = Locate(file);
     if (path.isEmpty()) {
         std::string text = "Cannot find the help file \"" + file + "\".\n\nIt was looked for in:";

@@ -2,9 +2,9 @@
 //
 // A help file is HTML.  It is looked for in the working directory, then
 // beside the program, then in the installed data folder (as built, then
-// relative to the program: <bin>/../share/tavik).  HELP_CONTENTS
+// relative to the program: <bin>/../share/tavik).  ShowContents
 // opens it at its top in the help window (raising the window if it is
-// already open); HELP_QUIT closes the window.  A missing file is told
+// already open); Close closes the window.  A missing file is told
 // through the engine's notice (a message box in the program), and a later
 // request looks again.
 //
@@ -47,10 +47,6 @@ private:
     int fitsLeft_ = 0;
 };
 
-// Help commands, with the numbers they have in WinHelp.
-inline constexpr unsigned HELP_QUIT = 2;
-inline constexpr unsigned HELP_CONTENTS = 3;
-
 class HelpEngine {
 public:
     // Tells the user what went wrong: a text and a caption.
@@ -67,9 +63,12 @@ public:
     // The full path of `file` in the first folder that holds it, or "".
     QString Locate(const std::string& file) const;
 
-    // Carries out a help command for `file`; returns false when it failed
-    // (the user has then been told why).
-    bool WinHelp(QWidget* owner, const std::string& file, unsigned command, long data);
+    // Shows `file` at its contents in the help window, beside `owner` and
+    // titled after it; returns false when the file was not found (the user
+    // has then been told why).
+    bool ShowContents(QWidget* owner, const std::string& file);
+    // Closes the help window, if it is open.
+    void Close();
 
     // The help window and its contents, while it is open (for tests).
     QWidget* Window() const { return window_.data(); }

@@ -116,10 +116,10 @@ private slots:
             QCOMPARE(QString::fromStdString(recorder.boxes[0].text), box);
             if (box == kEmptyField) {
                 QCOMPARE(recorder.boxes[0].caption, std::string("Error"));
-                QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK});
+                QCOMPARE(recorder.boxes[0].icon, BoxIcon::None);
             } else {
                 QCOMPARE(recorder.boxes[0].caption, Application->Title());
-                QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK | MB_ICONSTOP});
+                QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
             }
         }
         const QStringList results = Texts(window);

@@ -24,7 +24,6 @@ struct BoxRecorder {
         boxes.clear();
         Application->SetMessageBoxHook([this](const MessageBoxRecord& box) {
             boxes.push_back(box);
-            return IDOK;
         });
     }
 };

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("You must enter the numbers"));
         QCOMPARE(recorder.boxes[0].caption, std::string("Error"));
-        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK});
+        QCOMPARE(recorder.boxes[0].icon, BoxIcon::None);
         QVERIFY(!window.form->ResultOnDisplay());
     }
 
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("'abc' is not a valid floating point value."));
         QCOMPARE(recorder.boxes[0].caption, Application->Title());
-        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK | MB_ICONSTOP});
+        QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
         QVERIFY(window.Results() == before);
         // The program goes on: correct the input and calculate again.
         window.form->Inputs()[6]->SetText("40");
@@ -189,14 +189,13 @@ private slots:
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("Kestrane 1.1"));
         QCOMPARE(recorder.boxes[0].caption, std::string("About"));
-        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK});
+        QCOMPARE(recorder.boxes[0].icon, BoxIcon::None);
     }
 
     void helpWithoutFileTellsAndALaterHelpTriesAgain()
     {
         WindowFixture window;
         window.form->HelpAction()->trigger();
-        QCOMPARE(Application->HelpFile, std::string("Tavik.hlp"));
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].caption, std::string("Help"));
         QVERIFY(recorder.boxes[0].text.find("Cannot find the help file \"Tavik.hlp\"") == 0);
@@ -210,7 +209,7 @@ private slots:
         QVERIFY(help != nullptr);
         QVERIFY(help->isVisible());
         QVERIFY(help->toPlainText().contains(QStringLiteral("latitude")));
-        Application->HelpCommand(HELP_QUIT, 0);
+        Application->CloseHelp();
         QTRY_VERIFY(Application->Help().Window() == nullptr);
     }
 
@@ -410,7 +409,6 @@ private slots:
         QCOMPARE(form->pos(), QPoint(56, 82));
         QTRY_VERIFY(Application->Help().Window() == nullptr);
         delete form;
-        Application->HelpFile.clear();
         QDir::setCurrent(previousDir);
     }
 
@@ -420,7 +418,7 @@ private slots:
         WindowFixture window;
         QVERIFY(PlaceHelpFile());
         for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-            QVERIFY(Application->Help().WinHelp(window.form.get(), "Tavik.hlp", HELP_CONTENTS, 0));
+            QVERIFY(Application->Help().ShowContents(window.form.get(), "Tavik.hlp"));
             QWidget* help = Application->Help().Window();
             QVERIFY(help != nullptr);
             QCOMPARE(help->windowTitle(), QStringLiteral("Kestrane Help"));
@@ -453,7 +451,7 @@ private slots:
         QCOMPARE(help->source(), contents);
         QTest::keyClick(help, Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(help->source().fragment(), QStringLiteral("menus"));
-        Application->HelpCommand(HELP_QUIT, 0);
+        Application->CloseHelp();
         QTRY_VERIFY(Application->Help().Window() == nullptr);
     }
 

@@ -308,8 +308,8 @@ public:
                 return Fail(number, std::to_string(recorder_.boxes.size()) + " boxes for '" + line + "'");
             const MessageBoxRecord& box = recorder_.boxes[0];
             const std::string caption = empty ? std::string(kEmptyFieldCaption) : Application->Title();
-            const unsigned flags = empty ? unsigned{MB_OK} : unsigned{MB_OK | MB_ICONSTOP};
-            if (box.text != message || box.caption != caption || box.flags != flags)
+            const BoxIcon icon = empty ? BoxIcon::None : BoxIcon::Stop;
+            if (box.text != message || box.caption != caption || box.icon != icon)
                 return Fail(number, "box '" + box.text + "' / '" + box.caption + "', the core says '" + message +
                                         "' for '" + line + "'");
             if (form.ResultOnDisplay())
