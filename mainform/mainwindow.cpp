@@ -119,7 +119,7 @@ void MainWindow::ConnectCommands()
     bind(helpAction_, &MainWindow::ShowHelp);
 
     // Any change of an input field takes the results away.
-    for (TEdit* edit : inputs_)
+    for (FieldEdit* edit : inputs_)
         connect(edit, &QLineEdit::textChanged, this, [this] { Application->Handle([this] { ClearResults(); }); });
 }
 
@@ -133,7 +133,7 @@ void MainWindow::CalculateResults()
 // belong to the inputs.
 void MainWindow::ClearResults()
 {
-    for (TLabel* result : results_)
+    for (TextLabel* result : results_)
         result->SetCaption("");
 }
 

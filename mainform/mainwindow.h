@@ -24,16 +24,16 @@ public:
     // The controls, in field order: Inputs()[0] is the year field,
     // Results()[0] the Julian day, Captions()[0] the caption of the first
     // row (one caption per row), Bevels()[0] the frame around the date.
-    const std::array<TEdit*, kInputCount>& Inputs() const { return inputs_; }
-    const std::array<TLabel*, kResultCount>& Results() const { return results_; }
-    const std::array<TLabel*, kRowCount>& Captions() const { return captions_; }
-    const std::array<TBevel*, design::kBevelCount>& Bevels() const { return bevels_; }
-    TEdit* Input(Field field) const { return inputs_[IndexOf(field)]; }
-    TLabel* ResultField(Result result) const { return results_[IndexOf(result)]; }
-    TButton* CalculateButton() const { return calculateButton_; }
-    TImage* Picture() const { return picture_; }
+    const std::array<FieldEdit*, kInputCount>& Inputs() const { return inputs_; }
+    const std::array<TextLabel*, kResultCount>& Results() const { return results_; }
+    const std::array<TextLabel*, kRowCount>& Captions() const { return captions_; }
+    const std::array<SunkenFrame*, design::kBevelCount>& Bevels() const { return bevels_; }
+    FieldEdit* Input(Field field) const { return inputs_[IndexOf(field)]; }
+    TextLabel* ResultField(Result result) const { return results_[IndexOf(result)]; }
+    CommandButton* CalculateButton() const { return calculateButton_; }
+    PictureLabel* Picture() const { return picture_; }
     // The out-of-sight field whose lines are the data file's.
-    TMemo* DataLines() const { return dataLines_; }
+    LinesEdit* DataLines() const { return dataLines_; }
 
     // The menus and their commands.
     QMenu* FileMenu() const { return fileMenu_; }
@@ -68,13 +68,13 @@ private:
     void CreateMenus();
     void ConnectCommands();
 
-    std::array<TEdit*, kInputCount> inputs_{};
-    std::array<TLabel*, kResultCount> results_{};
-    std::array<TLabel*, kRowCount> captions_{};
-    std::array<TBevel*, design::kBevelCount> bevels_{};
-    TButton* calculateButton_ = nullptr;
-    TImage* picture_ = nullptr;
-    TMemo* dataLines_ = nullptr;
+    std::array<FieldEdit*, kInputCount> inputs_{};
+    std::array<TextLabel*, kResultCount> results_{};
+    std::array<TextLabel*, kRowCount> captions_{};
+    std::array<SunkenFrame*, design::kBevelCount> bevels_{};
+    CommandButton* calculateButton_ = nullptr;
+    PictureLabel* picture_ = nullptr;
+    LinesEdit* dataLines_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* infoMenu_ = nullptr;
     QAction* printCurrentAction_ = nullptr;

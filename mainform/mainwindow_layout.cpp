@@ -47,7 +47,7 @@ void MainWindow::CreateControls()
     // Creation order is painting order: the inputs' frames, the results and
     // then their frame, the captions, the picture and the fields.
     const auto createBevel = [this](int k) {
-        auto* bevel = new TBevel(client_);
+        auto* bevel = new SunkenFrame(client_);
         bevel->setObjectName(QLatin1String(design::kBevels[k].objectName));
         Place(bevel, design::kBevels[k].box);
         // A screen reader names the frame by its group.
@@ -60,7 +60,7 @@ void MainWindow::CreateControls()
     createBevel(design::kResultsBevel);
 
     for (int k = 0; k < kRowCount; ++k) {
-        auto* label = new TLabel(client_);
+        auto* label = new TextLabel(client_);
         label->setObjectName(QLatin1String(design::kCaptions[k].objectName));
         Place(label, design::kCaptions[k].box);
         Paint(label, QPalette::Window, windowColour);
@@ -68,26 +68,26 @@ void MainWindow::CreateControls()
         captions_[static_cast<std::size_t>(k)] = label;
     }
 
-    picture_ = new TImage(client_);
+    picture_ = new PictureLabel(client_);
     picture_->setObjectName(QLatin1String(design::kImage.objectName));
     Place(picture_, design::kImage.box);
     picture_->SetPicture(QStringLiteral(":/tavik/dish.png"));
     picture_->setAccessibleName(QStringLiteral("radio telescope under the stars"));
 
     for (int k = 0; k < kInputCount; ++k) {
-        auto* edit = new TEdit(client_);
+        auto* edit = new FieldEdit(client_);
         edit->setObjectName(QLatin1String(design::kInputs[k].objectName));
         Place(edit, design::kInputs[k].box);
         edit->setAccessibleName(QString::fromLatin1(design::kInputs[k].accessibleName));
         inputs_[static_cast<std::size_t>(k)] = edit;
     }
 
-    calculateButton_ = new TButton(client_);
+    calculateButton_ = new CommandButton(client_);
     calculateButton_->setObjectName(QLatin1String(design::kButton.objectName));
     Place(calculateButton_, design::kButton.box);
     calculateButton_->setText(QStringLiteral("calculate"));
 
-    dataLines_ = new TMemo(client_);
+    dataLines_ = new LinesEdit(client_);
     dataLines_->setObjectName(QLatin1String(design::kMemo.objectName));
     Place(dataLines_, design::kMemo.box);
     dataLines_->setAccessibleName(QStringLiteral("data file lines"));
@@ -108,7 +108,7 @@ void MainWindow::CreateControls()
 void MainWindow::CreateResults()
 {
     for (int k = 0; k < kResultCount; ++k) {
-        auto* label = new TLabel(client_);
+        auto* label = new TextLabel(client_);
         label->setObjectName(QLatin1String(design::kResults[k].objectName));
         Place(label, design::kResults[k].box);
         Paint(label, QPalette::Window, kAqua);
@@ -123,7 +123,7 @@ void MainWindow::CreateResults()
 
 void MainWindow::CreateMenus()
 {
-    auto* menuBar = new TMainMenu(this);
+    auto* menuBar = new KeyboardMenuBar(this);
     setMenuBar(menuBar);
     menuBar->setObjectName(QLatin1String(design::kMenuBarName));
     // Captions are shown as they are: no accelerator letters.

@@ -51,7 +51,7 @@ void PrintCurrentData(const ScreenTexts& texts, const QFont& font)
     document.End();
 }
 
-void PrintDataFile(const TMemoLines& lines, const QFont& font)
+void PrintDataFile(const LineStore& lines, const QFont& font)
 {
     Document document(font);
     for (int i = 0; i < lines.Count(); ++i) {

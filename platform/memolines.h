@@ -24,9 +24,9 @@ public:
     EWriteError() : Exception("Stream write error") {}
 };
 
-class TMemoLines {
+class LineStore {
 public:
-    explicit TMemoLines(QPlainTextEdit* edit) : edit_(edit) {}
+    explicit LineStore(QPlainTextEdit* edit) : edit_(edit) {}
 
     // Adds `line` as a new last line: after the text when it is empty or ends
     // with a line break (then followed by one), otherwise after a new line

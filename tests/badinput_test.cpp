@@ -104,7 +104,7 @@ private slots:
         window.Calculate();
         QCOMPARE(Texts(window), kWorkedResults);
 
-        TEdit* edit = window.form->Inputs()[static_cast<std::size_t>(field)];
+        FieldEdit* edit = window.form->Inputs()[static_cast<std::size_t>(field)];
         edit->SetText(input.toStdString());
         QCOMPARE(Texts(window), QStringList(kResultCount, QString()));
         window.Calculate();

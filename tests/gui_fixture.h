@@ -52,7 +52,7 @@ struct WindowFixture {
     void Type(const std::array<const char*, kInputCount>& texts)
     {
         for (std::size_t k = 0; k < kInputCount; ++k) {
-            TEdit* edit = form->Inputs()[k];
+            FieldEdit* edit = form->Inputs()[k];
             edit->clear();
             if (texts[k][0] != '\0')
                 QTest::keyClicks(edit, QString::fromUtf8(texts[k]));

@@ -81,7 +81,7 @@ private slots:
     {
         WindowFixture window;
         window.Type(kWorkedExample);
-        for (TEdit* edit : window.form->Inputs()) {
+        for (FieldEdit* edit : window.form->Inputs()) {
             window.Calculate();
             QVERIFY(window.form->ResultOnDisplay());
             QTest::keyClick(edit, Qt::Key_End);
@@ -261,15 +261,15 @@ private slots:
         WindowFixture window;
         const QRect client = window.form->centralWidget()->rect();
         QList<QWidget*> controls;
-        for (TEdit* edit : window.form->Inputs())
+        for (FieldEdit* edit : window.form->Inputs())
             controls << edit;
-        for (TLabel* label : window.form->Results())
+        for (TextLabel* label : window.form->Results())
             controls << label;
-        for (TLabel* label : window.form->Captions())
+        for (TextLabel* label : window.form->Captions())
             controls << label;
         controls << window.form->CalculateButton() << window.form->Picture();
         QList<QWidget*> bevels;
-        for (TBevel* bevel : window.form->Bevels())
+        for (SunkenFrame* bevel : window.form->Bevels())
             bevels << bevel;
 
         for (QWidget* control : controls + bevels)
@@ -316,7 +316,7 @@ private slots:
     {
         WindowFixture window;
         const QFontMetrics metrics(window.form->Results()[0]->font());
-        for (TLabel* caption : window.form->Captions()) {
+        for (TextLabel* caption : window.form->Captions()) {
             QVERIFY2(metrics.horizontalAdvance(caption->text()) <= caption->width(), qPrintable(caption->text()));
             QVERIFY(metrics.height() <= caption->height());
         }
@@ -330,7 +330,7 @@ private slots:
     void resultsCanBeSelectedForCopying()
     {
         WindowFixture window;
-        for (TLabel* result : window.form->Results()) {
+        for (TextLabel* result : window.form->Results()) {
             QVERIFY(result->textInteractionFlags() & Qt::TextSelectableByMouse);
             QCOMPARE(result->textFormat(), Qt::PlainText);
         }
@@ -362,7 +362,7 @@ private slots:
         WindowFixture window;
         QCOMPARE(window.form->Inputs()[3]->accessibleName(), QStringLiteral("time/hr mn, hours"));
         QCOMPARE(window.form->Inputs()[13]->accessibleName(), QStringLiteral("decl deg mn sec, seconds"));
-        for (TEdit* edit : window.form->Inputs())
+        for (FieldEdit* edit : window.form->Inputs())
             QVERIFY(!edit->accessibleName().isEmpty());
     }
 
@@ -494,7 +494,7 @@ private slots:
     {
         WindowFixture window;
         QApplication::setActiveWindow(window.form.get());
-        TEdit* year = window.form->Inputs()[0];
+        FieldEdit* year = window.form->Inputs()[0];
         year->setFocus();
         QTest::keyClicks(year, QStringLiteral("2002"));
         QTest::keyClick(year, Qt::Key_F, Qt::AltModifier);
@@ -558,7 +558,7 @@ private slots:
             WindowFixture window;
             window.Type(kWorkedExample);
             window.Calculate();
-            for (TLabel* result : window.form->Results()) {
+            for (TextLabel* result : window.form->Results()) {
                 const QPalette& palette = result->palette();
                 const double ratio = ContrastRatio(palette.color(result->foregroundRole()),
                                                    palette.color(result->backgroundRole()));

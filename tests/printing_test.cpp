@@ -124,7 +124,7 @@ private slots:
     {
         QFETCH(int, lines);
         QFETCH(QVector<int>, perPage);
-        TMemo memo(nullptr);
+        LinesEdit memo(nullptr);
         for (int k = 0; k < lines; ++k)
             memo.Lines()->Add("line" + std::to_string(k));
         PrintDataFile(*memo.Lines(), memo.font());

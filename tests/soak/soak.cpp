@@ -261,7 +261,7 @@ public:
         // Backspace.
         recorder_.boxes.clear();
         for (std::size_t k = 0; k < kInputCount; ++k) {
-            TEdit* edit = form.Inputs()[k];
+            FieldEdit* edit = form.Inputs()[k];
             if (resetHistory_)
                 edit->setText(QString());
             else
