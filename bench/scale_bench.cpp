@@ -225,7 +225,7 @@ int main(int argc, char** argv)
 
     // The printout.
     ResetPeak();
-    Printer()->SetOutputFileForTests(pdf);
+    PrintJob::SetOutputFileForTests(pdf);
     const double printCpuStart = CpuMs();
     const auto printStart = Clock::now();
     window.form->PrintDataFileAction()->trigger();

@@ -46,7 +46,7 @@ private slots:
         recorder.Install();
         pdf = output.filePath(QStringLiteral("out.pdf"));
         QFile::remove(pdf);
-        Printer()->SetOutputFileForTests(pdf);
+        PrintJob::SetOutputFileForTests(pdf);
     }
 
     void currentDataIsFourteenLinesAsDisplayed()
@@ -98,7 +98,7 @@ private slots:
         QVERIFY(!second[0].isEmpty());
         QCOMPARE(second[0][0].x, first[0][0].x);
         QCOMPARE(second[0][0].y, first[0][0].y);
-        QCOMPARE(Printer()->Canvas()->PixelsPerInch(), 600);
+        QCOMPARE(PrintJob::kPixelsPerInch, 600);
     }
 
     void nothingPrintsWithoutAResult()
@@ -176,9 +176,9 @@ private slots:
 
     void noDefaultPrinterIsTold()
     {
-        Printer()->SetOutputFileForTests(QString());
+        PrintJob::SetOutputFileForTests(QString());
         const QByteArray server = qgetenv("CUPS_SERVER");
-        if (!server.isEmpty() || !TPrinter::DefaultPrinterName().empty())
+        if (!server.isEmpty() || !PrintJob::DefaultPrinterName().empty())
             QSKIP("a default printer is configured here");
         WindowFixture window;
         window.Type(kWorkedExample);
@@ -186,7 +186,7 @@ private slots:
         window.form->PrintCurrentAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("There is no default printer currently selected."));
-        QVERIFY(!Printer()->Printing());
+        QVERIFY(!PrintJob::InProgress());
     }
 };
 
