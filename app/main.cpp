@@ -1,22 +1,22 @@
-// Tavik: the entry point.  Brings up the application object and the one
+// Tavik: the entry point.  Brings up Qt's application object and the one
 // main window, and runs until the window closes.
+#include <cstdlib>
+
 #include "application.h"
 #include "mainwindow.h"
-
-#include <cstdlib>
 
 // Returns the event loop's status (0 when the main window closed), or
 // EXIT_FAILURE when the start failed (the error box told why).
 int main(int argc, char** argv)
 {
-    tavik::TApplication application(argc, argv);
+    const auto application = tavik::StartApplication(argc, argv);
     try {
-        application.Initialize();
-        tavik::MainWindow* window = nullptr;
-        application.CreateForm(window);
-        return application.Run();
+        tavik::MainWindow window;
+        tavik::ShowInsideScreen(&window);
+        // The help window, if open, closes with the main window.
+        return QApplication::exec();
     } catch (const std::exception& error) {
-        application.ShowException(error);
+        tavik::ShowErrorBox(nullptr, error);
     }
     return EXIT_FAILURE;
 }

@@ -162,8 +162,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    TApplication application(argc, argv);
-    application.Initialize();
+    const auto application = StartApplication(argc, argv);
     BoxRecorder boxes;
     boxes.Install();
     int failures = 0;

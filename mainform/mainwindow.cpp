@@ -28,7 +28,7 @@ public:
     }
     void MessageBox(const std::string& text, const std::string& caption) override
     {
-        Application->ShowMessage(text, caption);
+        ShowMessageBox(&form_, text, caption);
     }
 
 private:
@@ -38,6 +38,9 @@ private:
 }  // namespace
 
 MainWindow::MainWindow()
+    : help_([](QWidget* owner, const std::string& text, const std::string& caption) {
+          ShowMessageBox(owner, text, caption, BoxIcon::Warning);
+      })
 {
     setObjectName(QLatin1String(design::kWindowName));
     setWindowTitle(QStringLiteral("Kestrane"));
@@ -51,6 +54,10 @@ MainWindow::MainWindow()
     adjustSize();
     designedSize_ = size();
     setFixedSize(designedSize_);
+    // Maximising a window that cannot grow would only move it: the title
+    // bar offers minimise and close.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     move(56, 82);
 
     DeleteDataFile();
@@ -107,10 +114,10 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::ConnectCommands()
 {
     const auto bind = [this](QAction* action, void (MainWindow::*command)()) {
-        connect(action, &QAction::triggered, this, [this, command] { Application->Handle([&] { (this->*command)(); }); });
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(this, [&] { (this->*command)(); }); });
     };
     connect(calculateButton_, &QPushButton::clicked, this,
-            [this] { Application->Handle([this] { CalculateResults(); }); });
+            [this] { RunCommand(this, [this] { CalculateResults(); }); });
     bind(printCurrentAction_, &MainWindow::PrintCurrent);
     connect(closeAction_, &QAction::triggered, this, &QWidget::close);
     bind(appendToFileAction_, &MainWindow::AppendToDataFile);
@@ -120,7 +127,7 @@ void MainWindow::ConnectCommands()
 
     // Any change of an input field takes the results away.
     for (FieldEdit* edit : inputs_)
-        connect(edit, &QLineEdit::textChanged, this, [this] { Application->Handle([this] { ClearResults(); }); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { RunCommand(this, [this] { ClearResults(); }); });
 }
 
 void MainWindow::CalculateResults()
@@ -137,11 +144,11 @@ void MainWindow::ClearResults()
         result->SetCaption("");
 }
 
-void MainWindow::ShowAbout() { Application->ShowMessage("Kestrane 1.1", "About"); }
+void MainWindow::ShowAbout() { ShowMessageBox(this, "Kestrane 1.1", "About"); }
 
 void MainWindow::ShowHelp()
 {
-    Application->ShowHelp("Tavik.hlp");
+    help_.ShowContents(this, "Tavik.hlp");
 }
 
 }  // namespace tavik

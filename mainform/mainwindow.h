@@ -6,6 +6,7 @@
 #include <array>
 
 #include "controls.h"
+#include "helpengine.h"
 #include "formdesign.h"
 #include "fields.h"
 #include "record.h"
@@ -44,6 +45,9 @@ public:
     QAction* PrintDataFileAction() const { return printDataFileAction_; }
     QAction* AboutAction() const { return aboutAction_; }
     QAction* HelpAction() const { return helpAction_; }
+
+    // The help engine: the help window is open while it lives.
+    HelpEngine& Help() { return help_; }
 
     // A result is on display while the azimuth field is not empty.
     bool ResultOnDisplay() const { return !ResultField(Result::Azimuth)->Caption().empty(); }
@@ -88,6 +92,7 @@ private:
     QSize designedSize_;
     bool followingWindowState_ = false;
     WorkingRecord record_;
+    HelpEngine help_;
 };
 
 }  // namespace tavik

@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
@@ -8,6 +7,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSpacerItem>
+#include <QWidget>
 #include <cfenv>
 
 #include "display.h"
@@ -17,7 +17,55 @@
 
 namespace tavik {
 
-TApplication* Application = nullptr;
+namespace {
+
+MessageBoxHook& messageBoxHook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+void readDecimalSeparator()
+{
+    // QLocale::system() follows LC_ALL, LC_NUMERIC and LANG in that order.
+    SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
+}
+
+// Reads the decimal separator again when the user's locale changes.
+class LocaleFollower final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange)
+            readDecimalSeparator();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
+{
+    auto application = OpenDisplayOrExit(argc, argv);
+    // The window class the desktop entry's StartupWMClass names, whatever
+    // the program file is called, so task bars find the entry and its icon.
+    QCoreApplication::setApplicationName(QStringLiteral("tavik"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
+    // The format named, so Qt does not probe every image reader at start.
+    QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
+    readDecimalSeparator();
+    application->installEventFilter(new LocaleFollower(application.get()));
+    return application;
+}
+
+void ShowInsideScreen(QWidget* window)
+{
+    KeepInside(window, ScreenOf(window), FrameMargins(window));
+    window->show();
+}
 
 std::string ApplicationTitleFromPath(std::string_view programPath)
 {
@@ -31,83 +79,21 @@ std::string ApplicationTitleFromPath(std::string_view programPath)
     return title;
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : qtApp_(OpenDisplayOrExit(argc, argv)),
-      help_(std::make_unique<HelpEngine>([this](const std::string& text, const std::string& caption) {
-          ShowMessage(text, caption, BoxIcon::Warning);
-      }))
+std::string ApplicationTitle()
 {
-    Application = this;
-    title_ = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
-    // The window class the desktop entry's StartupWMClass names, whatever
-    // the program file is called, so task bars find the entry and its icon.
-    QCoreApplication::setApplicationName(QStringLiteral("tavik"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
-    // The format named, so Qt does not probe every image reader at start.
-    QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
-    qtApp_->installEventFilter(this);
+    return ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
 }
 
-TApplication::~TApplication()
-{
-    for (auto& form : forms_)
-        delete form.data();
-    forms_.clear();
-    help_.reset();
-    qtApp_->removeEventFilter(this);
-    if (Application == this)
-        Application = nullptr;
-}
+void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook() = std::move(hook); }
 
-void TApplication::Initialize() { ReadDecimalSeparator(); }
-
-void TApplication::ReadDecimalSeparator()
+void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, BoxIcon icon)
 {
-    // QLocale::system() follows LC_ALL, LC_NUMERIC and LANG in that order.
-    SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
-}
-
-bool TApplication::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == qtApp_.get() && event->type() == QEvent::LocaleChange)
-        ReadDecimalSeparator();
-    return QObject::eventFilter(watched, event);
-}
-
-void TApplication::AdoptForm(QWidget* form)
-{
-    forms_.emplace_back(form);
-    if (form->minimumSize() == form->maximumSize()) {
-        // Maximising a window that cannot grow would only move it.
-        form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    }
-    if (mainForm_.isNull())
-        mainForm_ = form;
-}
-
-int TApplication::Run()
-{
-    if (mainForm_.isNull())
-        return 0;
-    KeepInside(mainForm_, ScreenOf(mainForm_), FrameMargins(mainForm_));
-    mainForm_->show();
-    // Qt ends the loop when the main window closes: the help window does not
-    // keep the program running (it is not marked to quit on close).
-    const int status = QApplication::exec();
-    // A help window opened from the program closes with it.
-    CloseHelp();
-    return status;
-}
-
-void TApplication::ShowMessage(const std::string& text, const std::string& caption, BoxIcon icon)
-{
-    if (messageBoxHook_) {
-        messageBoxHook_(MessageBoxRecord{text, caption, icon});
+    if (messageBoxHook()) {
+        messageBoxHook()(MessageBoxRecord{text, caption, icon});
         return;
     }
 
-    QMessageBox box(mainForm_.data());
+    QMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);  // typed text is never markup
     box.setText(QString::fromStdString(text));
@@ -132,29 +118,25 @@ void TApplication::ShowMessage(const std::string& text, const std::string& capti
     box.exec();
 }
 
-void TApplication::ShowException(const std::exception& error)
+void ShowErrorBox(QWidget* owner, const std::exception& error)
 {
     std::feclearexcept(FE_ALL_EXCEPT);
     const auto* own = dynamic_cast<const Exception*>(&error);
     const std::string message = own != nullptr ? own->Message() : std::string(error.what());
-    ShowMessage(ErrorBoxText(message), title_, BoxIcon::Stop);
+    ShowMessageBox(owner, ErrorBoxText(message), ApplicationTitle(), BoxIcon::Stop);
 }
 
-void TApplication::Handle(const std::function<void()>& handler) noexcept
+void RunCommand(QWidget* owner, const std::function<void()>& command) noexcept
 {
     try {
-        handler();
+        command();
     } catch (const std::exception& error) {
         try {
-            ShowException(error);
+            ShowErrorBox(owner, error);
         } catch (...) {
             // Showing the box failed too (out of memory): nothing more to do.
         }
     }
 }
-
-bool TApplication::ShowHelp(const std::string& file) { return help_->ShowContents(mainForm_.data(), file); }
-
-void TApplication::CloseHelp() { help_->Close(); }
 
 }  // namespace tavik

@@ -60,7 +60,7 @@ bool HelpEngine::ShowContents(QWidget* owner, const std::string& file)
         for (const QString& folder : SearchFolders())
             text.append("\n").append(QDir::toNativeSeparators(folder).toStdString());
         if (notice_)
-            notice_(text, "Help");
+            notice_(owner, text, "Help");
         return false;
     }
 

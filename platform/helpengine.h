@@ -49,8 +49,8 @@ private:
 
 class HelpEngine {
 public:
-    // Tells the user what went wrong: a text and a caption.
-    using Notice = std::function<void(const std::string& text, const std::string& caption)>;
+    // Tells the user what went wrong: the owner given, a text and a caption.
+    using Notice = std::function<void(QWidget* owner, const std::string& text, const std::string& caption)>;
 
     explicit HelpEngine(Notice notice);
     ~HelpEngine();

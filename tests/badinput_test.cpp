@@ -118,7 +118,7 @@ private slots:
                 QCOMPARE(recorder.boxes[0].caption, std::string("Error"));
                 QCOMPARE(recorder.boxes[0].icon, BoxIcon::None);
             } else {
-                QCOMPARE(recorder.boxes[0].caption, Application->Title());
+                QCOMPARE(recorder.boxes[0].caption, ApplicationTitle());
                 QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
             }
         }

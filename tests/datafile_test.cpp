@@ -133,7 +133,7 @@ private slots:
         window.form->AppendToFileAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("Cannot create file tavik.dat."));
-        QCOMPARE(recorder.boxes[0].caption, Application->Title());
+        QCOMPARE(recorder.boxes[0].caption, ApplicationTitle());
         QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
         QCOMPARE(ReadFile("tavik.dat"), QByteArray("left by hand"));
         QCOMPARE(window.form->DataLines()->Lines()->Count(), 34);

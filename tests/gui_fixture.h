@@ -22,7 +22,7 @@ struct BoxRecorder {
     void Install()
     {
         boxes.clear();
-        Application->SetMessageBoxHook([this](const MessageBoxRecord& box) {
+        SetMessageBoxHook([this](const MessageBoxRecord& box) {
             boxes.push_back(box);
         });
     }
@@ -83,8 +83,7 @@ inline constexpr std::array<const char*, kInputCount> kGreenwichExample = {
     {                                                                      \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                \
             qputenv("QT_QPA_PLATFORM", "offscreen");                       \
-        tavik::TApplication application(argc, argv);                      \
-        application.Initialize();                                          \
+        const auto application = tavik::StartApplication(argc, argv);     \
         TestClass test;                                                    \
         return QTest::qExec(&test, argc, argv);                            \
     }

@@ -121,7 +121,7 @@ private slots:
         window.Calculate();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("'abc' is not a valid floating point value."));
-        QCOMPARE(recorder.boxes[0].caption, Application->Title());
+        QCOMPARE(recorder.boxes[0].caption, ApplicationTitle());
         QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
         QVERIFY(window.Results() == before);
         // The program goes on: correct the input and calculate again.
@@ -140,7 +140,7 @@ private slots:
     // The real box: typed text is shown literally, never as markup.
     void errorBoxShowsTypedTextAsPlainText()
     {
-        Application->SetMessageBoxHook(nullptr);
+        SetMessageBoxHook(nullptr);
         WindowFixture window;
         window.Type(kWorkedExample);
         window.form->Inputs()[0]->SetText("<b>1</b>");
@@ -159,7 +159,7 @@ private slots:
         });
         window.Calculate();
         QCOMPARE(shownText, QStringLiteral("'<b>1</b>' is not a valid floating point value."));
-        QCOMPARE(shownTitle, QString::fromStdString(Application->Title()));
+        QCOMPARE(shownTitle, QString::fromStdString(ApplicationTitle()));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(icon, QMessageBox::Critical);
     }
@@ -199,18 +199,18 @@ private slots:
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].caption, std::string("Help"));
         QVERIFY(recorder.boxes[0].text.find("Cannot find the help file \"Tavik.hlp\"") == 0);
-        QVERIFY(Application->Help().Window() == nullptr);
+        QVERIFY(window.form->Help().Window() == nullptr);
 
         // Placed in the working directory, the next Help finds it.
         QVERIFY(QFile::copy(QStringLiteral(TAVIK_SOURCE_DIR "/help/Tavik.hlp"), QStringLiteral("Tavik.hlp")));
         window.form->HelpAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
-        QTextBrowser* help = Application->Help().Contents();
+        QTextBrowser* help = window.form->Help().Contents();
         QVERIFY(help != nullptr);
         QVERIFY(help->isVisible());
         QVERIFY(help->toPlainText().contains(QStringLiteral("latitude")));
-        Application->CloseHelp();
-        QTRY_VERIFY(Application->Help().Window() == nullptr);
+        window.form->Help().Close();
+        QTRY_VERIFY(window.form->Help().Window() == nullptr);
     }
 
     void tabOrderRunsThroughTheFieldsButtonAndMemo()
@@ -373,27 +373,27 @@ private slots:
         QVERIFY(!window.form->isVisible());
     }
 
-    // The run as the program makes it: the main window created by the
-    // application object, the message loop, Close while the help window is
-    // open.  The loop ends, and the help window goes with it.
+    // The run as the program makes it: the main window shown, the message
+    // loop, Close while the help window is open.  The loop ends with status
+    // 0, and the help window goes with the main window.
     void closingTheMainWindowEndsTheRunWithHelpOpen()
     {
         QTemporaryDir scratch;
         const QString previousDir = QDir::currentPath();
         QDir::setCurrent(scratch.path());
         QVERIFY(PlaceHelpFile());
-        MainWindow* form = nullptr;
-        Application->CreateForm(form);
-        QVERIFY(Application->MainForm() == form);
+        auto* form = new MainWindow();
         // A window that cannot grow offers no maximise button.
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
         bool helpShown = false;
+        QPointer<QWidget> help;
         QTimer::singleShot(0, form, [&] {
             form->HelpAction()->trigger();
-            const auto* help = Application->Help().Window();
-            helpShown = help != nullptr && help->isVisible();
+            const auto* shown = form->Help().Window();
+            helpShown = shown != nullptr && shown->isVisible();
+            help = form->Help().Window();
             form->CloseAction()->trigger();
         });
         // Should the loop not end, this ends it with a status the test sees.
@@ -401,14 +401,15 @@ private slots:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
         guard.start(10000);
-        const int status = Application->Run();
+        ShowInsideScreen(form);
+        const int status = QApplication::exec();
         guard.stop();
         QVERIFY(helpShown);
         QCOMPARE(status, 0);
         // Placed as designed on a screen large enough (800 by 600 here).
         QCOMPARE(form->pos(), QPoint(56, 82));
-        QTRY_VERIFY(Application->Help().Window() == nullptr);
         delete form;
+        QTRY_VERIFY(help.isNull());
         QDir::setCurrent(previousDir);
     }
 
@@ -418,8 +419,8 @@ private slots:
         WindowFixture window;
         QVERIFY(PlaceHelpFile());
         for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-            QVERIFY(Application->Help().ShowContents(window.form.get(), "Tavik.hlp"));
-            QWidget* help = Application->Help().Window();
+            QVERIFY(window.form->Help().ShowContents(window.form.get(), "Tavik.hlp"));
+            QWidget* help = window.form->Help().Window();
             QVERIFY(help != nullptr);
             QCOMPARE(help->windowTitle(), QStringLiteral("Kestrane Help"));
             QVERIFY(QTest::qWaitForWindowExposed(help));
@@ -434,7 +435,7 @@ private slots:
                                                           .arg(area.width())
                                                           .arg(area.height())));
             QTest::keySequence(help, key);
-            QTRY_VERIFY(Application->Help().Window() == nullptr);
+            QTRY_VERIFY(window.form->Help().Window() == nullptr);
         }
     }
 
@@ -443,7 +444,7 @@ private slots:
         WindowFixture window;
         QVERIFY(PlaceHelpFile());
         window.form->HelpAction()->trigger();
-        QTextBrowser* help = Application->Help().Contents();
+        QTextBrowser* help = window.form->Help().Contents();
         QVERIFY(help != nullptr);
         const QUrl contents = help->source();
         help->setSource(QUrl(contents.toString() + QStringLiteral("#menus")));
@@ -451,8 +452,8 @@ private slots:
         QCOMPARE(help->source(), contents);
         QTest::keyClick(help, Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(help->source().fragment(), QStringLiteral("menus"));
-        Application->CloseHelp();
-        QTRY_VERIFY(Application->Help().Window() == nullptr);
+        window.form->Help().Close();
+        QTRY_VERIFY(window.form->Help().Window() == nullptr);
     }
 
     // A frame is moved only as far as needed to lie inside the available
@@ -522,7 +523,7 @@ private slots:
 
     void aboutBoxLeavesRoomForItsCaption()
     {
-        Application->SetMessageBoxHook(nullptr);
+        SetMessageBoxHook(nullptr);
         WindowFixture window;
         int width = 0;
         QString title;

@@ -307,7 +307,7 @@ public:
             if (recorder_.boxes.size() != 1)
                 return Fail(number, std::to_string(recorder_.boxes.size()) + " boxes for '" + line + "'");
             const MessageBoxRecord& box = recorder_.boxes[0];
-            const std::string caption = empty ? std::string(kEmptyFieldCaption) : Application->Title();
+            const std::string caption = empty ? std::string(kEmptyFieldCaption) : ApplicationTitle();
             const BoxIcon icon = empty ? BoxIcon::None : BoxIcon::Stop;
             if (box.text != message || box.caption != caption || box.icon != icon)
                 return Fail(number, "box '" + box.text + "' / '" + box.caption + "', the core says '" + message +
@@ -500,8 +500,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    application.Initialize();
+    const auto application = StartApplication(argc, argv);
     const int status = RunSoak(options);
     std::fflush(stdout);
     return status;
