@@ -51,6 +51,9 @@ const char* const kBatchHelp =
     "  error: Floating point overflow.\n"
     "A line with more than fourteen fields gives\n"
     "  error: expected 14 tab-separated fields, got N\n"
+    "A field an error line echoes is shown safe to print: control characters\n"
+    "and bytes that are not UTF-8 escaped ('\\r', '\\x00'), and a field longer\n"
+    "than 80 characters cut after 80 with an ellipsis (U+2026).\n"
     "\n"
     "Numbers are read and written with the decimal separator of your locale\n"
     "(LC_ALL, LC_NUMERIC, LANG), as in the window; LC_ALL=C gives '.'.\n"
@@ -59,27 +62,54 @@ const char* const kBatchHelp =
     "error, 2 for a usage or file error (with a message on standard error).\n"
     "\n"
     "Precise mode (--precise): observed places from ERFA, the IAU's reference\n"
-    "routines, to the milliarcsecond.  The rows are read as above; the fields\n"
-    "then mean:\n"
+    "routines, to the milliarcsecond.  The rows are read as above, except that\n"
+    "a field takes '.' as well as the locale's decimal separator, a line that\n"
+    "is empty or starts with '#' is written out as it is, and a UTF-8\n"
+    "byte-order mark at the start of the input is skipped.  The fields mean:\n"
     "  year, month   whole numbers; the day's whole part must be a day of that\n"
     "                month (29 February only in leap years); the day may carry\n"
     "                a fraction\n"
-    "  hours, minutes  the local clock time (UTC + zone), fractions kept\n"
-    "  zone          signed hours, east of Greenwich positive (5.5 for India)\n"
-    "  latitude      geodetic degrees, north positive\n"
-    "  longitude     degrees, EAST POSITIVE (the zone gives no direction here)\n"
+    "  hours, minutes  the local clock time (UTC + zone), fractions kept;\n"
+    "                minutes of 60 or more carry into the hours\n"
+    "  zone          signed hours, east of Greenwich positive (5.5 for India),\n"
+    "                more than -24 and less than 24\n"
+    "  latitude      geodetic degrees, north positive, -90 to 90\n"
+    "  longitude     degrees, EAST POSITIVE (the zone gives no direction here,\n"
+    "                unlike the rule above); any value, taken modulo 360\n"
     "  right ascension, declination  ICRS (catalogue, J2000 frame); no proper\n"
-    "                motion, parallax or radial velocity; polar motion 0\n"
-    "The instant is the date's 0 h UTC plus the day's fraction plus hours +\n"
-    "minutes/60 - zone.  Each line gives: the Julian day of the instant, days\n"
-    "since JD 2447891.5, the local apparent sidereal time (hours, 0 to 24),\n"
-    "the observed altitude (degrees, 90 - zenith distance) and azimuth\n"
-    "(degrees, north through east, 0 to 360).  A row's results do not depend\n"
-    "on the rows before it.  A date that is not one gives an error naming the\n"
-    "field, for example\n"
+    "                motion, parallax or radial velocity; polar motion 0; the\n"
+    "                declination's three parts added must lie from -90 to 90,\n"
+    "                the right ascension is taken modulo 24 h\n"
+    "The instant is UTC as ERFA counts it: the local date and clock time less\n"
+    "the zone give the UTC date and clock time (across a month's or a year's\n"
+    "end where they fall there), and ERFA's eraDtf2d makes its quasi Julian\n"
+    "day.  On a day with a leap second (or a step of UTC before 1972) ERFA\n"
+    "counts the day's seconds over the day's true length, 86,401 s for a leap\n"
+    "second, so 2016-12-31 23:59:00 UTC is 2457754.49929399, as ERFA and\n"
+    "Astropy give it; on every other day it is the Julian day.\n"
+    "Each line gives the columns of --columns (default jd,days,lst,alt,az),\n"
+    "separated by TABs:\n"
+    "  jd       the quasi Julian day of the instant\n"
+    "  days     days since JD 2447891.5\n"
+    "  lst      local apparent sidereal time (hours, 0 to 24)\n"
+    "  alt, az  observed altitude (degrees, 90 - zenith distance) and azimuth\n"
+    "           (degrees, north through east, 0 to 360)\n"
+    "  ha       observed hour angle (hours, -12 to 12, west positive)\n"
+    "  ra, dec  observed right ascension (hours, 0 to 24, from the CIO) and\n"
+    "           declination (degrees), as ERFA's eraAtco13 returns them\n"
+    "  pa       parallactic angle (degrees, ERFA's eraHd2pa of ha and dec)\n"
+    "  airmass  air mass by Pickering (2002) of the observed altitude h in\n"
+    "           degrees, 1 / sin(h + 244 / (165 + 47 h^1.1)); empty below the\n"
+    "           horizon\n"
+    "A row's results do not depend on the rows before it.  Impossible values\n"
+    "give an error naming the field, for example\n"
     "  error: day 30 is not a day of month 2 of 2023\n"
+    "  error: latitude 91 is not a latitude (-90 to 90 degrees)\n"
     "Years ERFA finds dubious (before 1960, or years after its leap-second\n"
-    "table) still give results.\n"
+    "table) still give results.  Refraction (with a --pressure) is ERFA's\n"
+    "model: good above about 5 degrees of altitude, held at its value for\n"
+    "about 3 degrees below that, so near and below the horizon it is too\n"
+    "small (some 11' where the true refraction is 35').\n"
     "\n"
     "Options:\n"
     "  -h, --help         show this help and exit\n"
@@ -90,18 +120,112 @@ const char* const kBatchHelp =
     "  --precise          observed places from ERFA (above)\n"
     "  --dut1 S           UT1 - UTC in seconds (default 0)\n"
     "  --height M         height above the WGS84 ellipsoid in metres (default 0)\n"
-    "  --pressure HPA     air pressure in hPa; 0 (the default) means no\n"
-    "                     refraction\n"
-    "  --temperature C    air temperature in degrees C (default 15)\n"
+    "  --pressure HPA     air pressure in hPa, 0 to 10000; 0 (the default)\n"
+    "                     means no refraction\n"
+    "  --temperature C    air temperature in degrees C, -150 to 200 (default 15)\n"
     "  --humidity RH      relative humidity from 0 to 1 (default 0.5)\n"
-    "  --wavelength UM    wavelength in micrometres (default 0.55)\n"
+    "  --wavelength UM    wavelength in micrometres, 0.1 to 1000000 (default\n"
+    "                     0.55)\n"
+    "  --columns LIST     the result columns, comma-separated, in the order\n"
+    "                     given (default jd,days,lst,alt,az)\n"
     "  --                 end of options\n"
     "Option values take '.' or the locale's decimal separator; --name=VALUE\n"
-    "works too.  The settings options need --precise.\n";
+    "works too.  The settings options and --columns need --precise.\n";
 
 namespace {
 
 constexpr unsigned kMaxJobs = 256;
+
+// How many characters of an echoed text an error line shows.
+constexpr std::size_t kEchoedCharacters = 80;
+
+// The length of the UTF-8 sequence at the start of `text` and its code
+// point, or 0 when it does not start with one (a stray continuation byte,
+// an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+std::size_t DecodeUtf8(std::string_view text, char32_t& code) noexcept
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    char32_t value = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k > 1 && (byte(k) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(k) & 0x3Fu);
+    }
+    code = value;
+    return length;
+}
+
+// Characters a terminal acts on or does not show: C0 and C1 controls, DEL,
+// direction marks, embeddings, overrides and isolates, the line and
+// paragraph separators, and the byte-order mark.
+bool IsUnsafeToShow(char32_t c) noexcept
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+void AppendEscapedBytes(std::string_view bytes, std::string& out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        switch (c) {
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default: {
+            const auto b = static_cast<unsigned char>(c);
+            const char escaped[] = {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+            out.append(escaped, sizeof escaped);
+        }
+        }
+    }
+}
+
+// A conversion error's line: StrToFloat's message with the text it quotes
+// shown by AppendEchoedText.
+void AppendConversionError(const EConvertError& e, std::string& out)
+{
+    const std::string_view message = e.Message();
+    std::string shown;
+    if (message.size() >= 1 + kNotANumberEnding.size() && message.front() == '\'' &&
+        message.substr(message.size() - kNotANumberEnding.size()) == kNotANumberEnding) {
+        shown += '\'';
+        AppendEchoedText(message.substr(1, message.size() - 1 - kNotANumberEnding.size()), shown);
+        shown += kNotANumberEnding;
+    } else {
+        AppendEchoedText(message, shown);
+    }
+    out += "error: ";
+    out += ErrorBoxText(shown);
+}
 
 // Splits a line (without its line end) into its fields, the missing ones
 // empty, after dropping one final CR.  Returns false with the error line
@@ -147,6 +271,9 @@ bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& resul
             out += kEmptyFieldMessage;
             return false;
         }
+    } catch (const EConvertError& e) {
+        AppendConversionError(e, out);
+        return false;
     } catch (const Exception& e) {
         out += "error: ";
         out += ErrorBoxText(e.Message());
@@ -200,11 +327,35 @@ void Compute(Block& block, LineProcessor& processor)
 // typed lines are answered at once), through stdio otherwise.
 class Reader {
 public:
-    Reader(std::FILE* in, std::size_t blockBytes) : in_(in), fd_(fileno(in)), blockBytes_(blockBytes) {}
+    Reader(std::FILE* in, std::size_t blockBytes, bool skipByteOrderMark)
+        : in_(in), fd_(fileno(in)), blockBytes_(blockBytes), skipByteOrderMark_(skipByteOrderMark)
+    {
+    }
 
     // Fills `block` with the next lines (the last one possibly without a
-    // line end); returns false at the end of the input.
+    // line end), the byte-order mark dropped from the first when asked;
+    // returns false at the end of the input.
     bool Fill(Block& block)
+    {
+        if (!FillLines(block))
+            return false;
+        if (skipByteOrderMark_) {
+            // The first block holds the whole first line, so the mark too.
+            skipByteOrderMark_ = false;
+            static constexpr char kMark[] = "\xEF\xBB\xBF";
+            if (block.size >= 3 && std::memcmp(block.input.data(), kMark, 3) == 0) {
+                std::memmove(block.input.data(), block.input.data() + 3, block.size - 3);
+                block.size -= 3;
+            }
+        }
+        return true;
+    }
+
+    bool Failed() const noexcept { return failed_; }
+    int Errno() const noexcept { return errno_; }
+
+private:
+    bool FillLines(Block& block)
     {
         if (block.input.size() < blockBytes_)
             block.input.resize(blockBytes_);
@@ -240,10 +391,6 @@ public:
         }
     }
 
-    bool Failed() const noexcept { return failed_; }
-    int Errno() const noexcept { return errno_; }
-
-private:
     std::size_t ReadSome(char* to, std::size_t room)
     {
         if (fd_ < 0) {
@@ -273,6 +420,7 @@ private:
     std::FILE* in_;
     int fd_;
     std::size_t blockBytes_;
+    bool skipByteOrderMark_;
     std::vector<char> carry_;
     bool ended_ = false;
     bool failed_ = false;
@@ -423,7 +571,7 @@ bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat form
 static_assert(kInputCount == kPreciseFieldCount);
 
 LineCalculator::LineCalculator(const BatchMode& mode)
-    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format)
+    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format, mode.columns)
 {
 }
 
@@ -431,22 +579,62 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
 {
     if (!precise_)
         return AppendLine(line, record_, results_, format_, out);
+    // An empty line and a comment are written out as they are (without the
+    // line end, as every line).
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (text.empty() || text.front() == '#') {
+        out += text;
+        return true;
+    }
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
-    return preciseRows_.Append(fields, out);
+    try {
+        return preciseRows_.Append(fields, out);
+    } catch (const EConvertError& e) {
+        AppendConversionError(e, out);
+        return false;
+    }
+}
+
+void AppendEchoedText(std::string_view text, std::string& out)
+{
+    std::size_t shown = 0;
+    while (!text.empty()) {
+        if (shown == kEchoedCharacters) {
+            out += "\xE2\x80\xA6";  // "…"
+            return;
+        }
+        char32_t code = 0;
+        std::size_t length = DecodeUtf8(text, code);
+        if (length == 0) {
+            length = 1;
+            AppendEscapedBytes(text.substr(0, 1), out);
+        } else if (IsUnsafeToShow(code)) {
+            AppendEscapedBytes(text.substr(0, length), out);
+        } else {
+            out += text.substr(0, length);
+        }
+        text.remove_prefix(length);
+        ++shown;
+    }
 }
 
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode,
                    const StreamOptions& options)
 {
-    return ProcessStream(in, out, readFailed, options, [&mode] { return std::make_unique<LineCalculator>(mode); });
+    StreamOptions modeOptions = options;
+    modeOptions.skipByteOrderMark = options.skipByteOrderMark || mode.precise;
+    return ProcessStream(in, out, readFailed, modeOptions,
+                         [&mode] { return std::make_unique<LineCalculator>(mode); });
 }
 
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const StreamOptions& options,
                    const LineProcessorFactory& makeProcessor)
 {
-    Reader reader(in, options.blockBytes == 0 ? 1 : options.blockBytes);
+    Reader reader(in, options.blockBytes == 0 ? 1 : options.blockBytes, options.skipByteOrderMark);
     bool allCompleted;
     if (options.jobs <= 1) {
         const auto processor = makeProcessor();
@@ -476,19 +664,47 @@ unsigned AvailableCores() noexcept
 
 namespace {
 
-// The options that set a --precise setting.
+// The options that set a --precise setting, and the ranges of those that
+// ERFA's refraction model (eraRefco) would otherwise clamp without a word.
 struct SettingOption {
     const char* name;
     double PreciseSettings::*value;
+    const char* quantity = nullptr;  // nullptr: any finite value
+    double low = 0.0, high = 0.0;
+    const char* unit = "";
 };
 constexpr SettingOption kSettingOptions[] = {
     {"--dut1", &PreciseSettings::dut1},
     {"--height", &PreciseSettings::height},
-    {"--pressure", &PreciseSettings::pressure},
-    {"--temperature", &PreciseSettings::temperature},
-    {"--humidity", &PreciseSettings::humidity},
-    {"--wavelength", &PreciseSettings::wavelength},
+    {"--pressure", &PreciseSettings::pressure, "an air pressure", 0.0, 10000.0, " hPa"},
+    {"--temperature", &PreciseSettings::temperature, "an air temperature", -150.0, 200.0, " degrees C"},
+    {"--humidity", &PreciseSettings::humidity, "a relative humidity", 0.0, 1.0},
+    {"--wavelength", &PreciseSettings::wavelength, "a wavelength", 0.1, 1e6, " micrometres"},
 };
+
+// A range's end as the usage message writes it, with "." whatever the
+// locale.
+std::string RangeText(double value)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+}
+
+// An argument as a usage message echoes it.
+std::string Echoed(std::string_view argument)
+{
+    std::string text;
+    AppendEchoedText(argument, text);
+    return text;
+}
+
+std::string ColumnNames()
+{
+    std::string names;
+    for (const char* name : kPreciseColumnNames)
+        names += names.empty() ? name : std::string(", ") + name;
+    return names;
+}
 
 int UsageError(std::FILE* err, const std::string& message)
 {
@@ -546,6 +762,22 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             options.jobs = jobs;
             continue;
         }
+        if (arg == "--columns" || arg.substr(0, 10) == "--columns=") {
+            std::string_view list;
+            if (arg == "--columns") {
+                if (k + 1 == argc)
+                    return UsageError(err, "option '--columns' needs a list of columns");
+                list = argv[++k];
+            } else {
+                list = arg.substr(10);
+            }
+            std::string unknown;
+            if (!ReadPreciseColumns(list, mode.columns, unknown))
+                return UsageError(err, "option '--columns': unknown column '" + Echoed(unknown) + "' (the columns: " +
+                                           ColumnNames() + ")");
+            settingGiven = "--columns";
+            continue;
+        }
         const SettingOption* option = nullptr;
         std::string_view value;
         bool hasValue = false;
@@ -564,16 +796,17 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             }
         }
         if (option == nullptr)
-            return UsageError(err, "unknown option '" + std::string(arg) + "'");
+            return UsageError(err, "unknown option '" + Echoed(arg) + "'");
         if (!hasValue)
             return UsageError(err, "option '" + std::string(option->name) + "' needs a number");
         double number = 0.0;
         if (!ReadOptionNumber(value, format, number))
             return UsageError(err, "option '" + std::string(option->name) + "' needs a number, not '" +
-                                       std::string(value) + "'");
-        if (option->value == &PreciseSettings::humidity && !(number >= 0.0 && number <= 1.0))
-            return UsageError(err, "option '--humidity' needs a relative humidity from 0 to 1, not '" +
-                                       std::string(value) + "'");
+                                       Echoed(value) + "'");
+        if (option->quantity != nullptr && !(number >= option->low && number <= option->high))
+            return UsageError(err, "option '" + std::string(option->name) + "' needs " + option->quantity +
+                                       " from " + RangeText(option->low) + " to " + RangeText(option->high) +
+                                       option->unit + ", not '" + Echoed(value) + "'");
         mode.settings.*(option->value) = number;
         settingGiven = option->name;
     }

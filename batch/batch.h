@@ -3,7 +3,9 @@
 // Each input line holds the fourteen input texts in field order, separated
 // by TAB characters (fewer fields: the missing ones are empty; a final CR is
 // dropped).  Each line gives one output line: the five result texts joined
-// by TABs, or "error: " and the text the window would show in its box.
+// by TABs, or "error: " and the text the window would show in its box, with
+// an echoed field made safe to print (AppendEchoedText).  In --precise mode
+// an empty line or one starting with "#" is written out as it is.
 //
 // The stream engine reads the input in large blocks of whole lines, hands
 // each block to a line processor, and writes the blocks' output in input
@@ -47,11 +49,19 @@ using LineProcessorFactory = std::function<std::unique_ptr<LineProcessor>()>;
 // (without line end).  Returns true when the calculation completed.
 bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat format, std::string& out);
 
+// Appends a text echoed in an error line, safe to print: control
+// characters, invisible format characters (byte-order mark, direction
+// marks and overrides, line and paragraph separators) and bytes that are
+// not UTF-8 are shown escaped ("\r", "\t", "\n", or "\xNN" for each byte),
+// and a text of more than 80 characters is cut after 80 with "…".
+void AppendEchoedText(std::string_view text, std::string& out);
+
 // How the lines are calculated: as the window does, or (--precise) as
-// observed places from ERFA with the given settings.
+// observed places from ERFA with the given settings and columns.
 struct BatchMode {
     bool precise = false;
     PreciseSettings settings;
+    PreciseColumns columns = DefaultPreciseColumns();
     NumberFormat format;  // of the rows and of the options' numbers
 };
 
@@ -86,6 +96,8 @@ struct StreamOptions {
     std::size_t blockBytes = std::size_t{1} << 18;
     // Blocks in flight per job (read, computing or waiting to be written).
     unsigned blocksPerJob = 3;
+    // Drop a UTF-8 byte-order mark at the start of the input (--precise).
+    bool skipByteOrderMark = false;
 };
 
 // Reads lines from `in` until its end and writes one output line for each to

@@ -36,7 +36,7 @@ constexpr std::array<ext, 10> kPow10FiveTwelves = {
     message.reserve(text.size() + 40);
     message += '\'';
     message += text;
-    message += "' is not a valid floating point value";
+    message += kNotANumberEnding;
     throw EConvertError(std::move(message));
 }
 

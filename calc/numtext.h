@@ -38,6 +38,9 @@ struct NumberFormat {
 //    like the two-byte Arabic decimal separator) gives ".".
 NumberFormat NumberFormatForLocale(std::string_view localeSymbol) noexcept;
 
+// What follows the quoted text in StrToFloat's EConvertError message.
+inline constexpr std::string_view kNotANumberEnding = "' is not a valid floating point value";
+
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // StrToFloat: a number text to an extended value.
 //

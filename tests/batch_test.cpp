@@ -66,9 +66,10 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
         {Worked("\t1\t2\t3\t4\t5\t6"), "error: expected 14 tab-separated fields, got 20", false},
         {WorkedWith(1, "abc"), "error: 'abc' is not a valid floating point value.", false},
         {WorkedWith(14, "-28x"), "error: '-28x' is not a valid floating point value.", false},
-        // Only the one CR before the line end is dropped.
-        {Worked("\r\r"), "error: '-28\r' is not a valid floating point value.", false},
-        {WorkedWith(1, "2002\r"), "error: '2002\r' is not a valid floating point value.", false},
+        // Only the one CR before the line end is dropped; one inside a field
+        // is shown escaped.
+        {Worked("\r\r"), "error: '-28\\r' is not a valid floating point value.", false},
+        {WorkedWith(1, "2002\r"), "error: '2002\\r' is not a valid floating point value.", false},
         {WorkedWith(9, "1e400"), "error: Floating point overflow.", false},
         {WorkedWith(6, "1e19"), "error: Invalid floating point operation.", false},
         // The declination's parts are added as signed numbers.
@@ -82,6 +83,45 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
         SCOPED_TRACE(c.line);
         EXPECT_EQ(ProcessLine(c.line, record, tavik::NumberFormat{}, out), c.completed);
         EXPECT_EQ(out, c.out);
+    }
+}
+
+// An echoed field is safe to print: controls, invisible marks and bytes that
+// are not UTF-8 escaped, and cut after 80 characters; printable text (UTF-8
+// included) and every other message as they were.
+TEST(ProcessLine, EchoedFieldsAreSafeToPrint)
+{
+    const std::string tail = "' is not a valid floating point value.";
+    const std::string eighty = std::string(79, '7') + "x";
+    const std::string cut = std::string(80, '7') + "\xE2\x80\xA6";  // "…"
+    const struct {
+        std::string field;
+        std::string shown;
+    } cases[] = {
+        {std::string("1\0002", 3), "1\\x002"},
+        {"\xEF\xBB\xBF" "2002", "\\xef\\xbb\\xbf2002"},           // a byte-order mark
+        {"20\xFF\xC3", "20\\xff\\xc3"},                              // not UTF-8, cut short
+        {"\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // overlong, surrogate
+        {"a\x1B[31mb\x7F", "a\\x1b[31mb\\x7f"},                      // escape sequence, DEL
+        {"\xE2\x80\xAEx\xC2\x85", "\\xe2\\x80\\xaex\\xc2\\x85"},  // override, C1 control
+        {"Gr\xC3\xBC\xC3\x9F" "e \\ 'x'", "Gr\xC3\xBC\xC3\x9F" "e \\ 'x'"},  // printable as it is
+        {eighty, eighty},
+        {eighty + "9", std::string(79, '7') + "x\xE2\x80\xA6"},
+        {std::string(10000, '7') + "x", cut},
+        // Characters are counted, not bytes, nor the escapes' length.
+        {std::string(100, '\x01'), [] {
+             std::string s;
+             for (int k = 0; k < 80; ++k)
+                 s += "\\x01";
+             return s + "\xE2\x80\xA6";
+         }()},
+    };
+    WorkingRecord record;
+    std::string out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_FALSE(ProcessLine(WorkedWith(1, c.field), record, tavik::NumberFormat{}, out));
+        EXPECT_EQ(out, "error: '" + c.shown + tail);
     }
 }
 

@@ -65,12 +65,20 @@ struct Direct {
 };
 Direct DirectRow(const Fields& f)
 {
+    // UTC as ERFA counts it: the UTC date and clock time through eraDtf2d.
     const double day = Value(f[2]);
     double djm0, djm;
     eraCal2jd(static_cast<int>(Value(f[0])), static_cast<int>(Value(f[1])), static_cast<int>(std::floor(day)),
               &djm0, &djm);
-    const double utc1 = djm0 + djm;
-    const double utc2 = (day - std::floor(day)) + (Value(f[3]) + Value(f[4]) / 60.0 - Value(f[5])) / 24.0;
+    const double clock = (day - std::floor(day)) * 24.0 + Value(f[3]) + Value(f[4]) / 60.0 - Value(f[5]);
+    const double shift = std::floor(clock / 24.0);
+    int year, month, dayOfMonth;
+    double fraction, utc1, utc2;
+    eraJd2cal(djm0 + djm + shift, 0.0, &year, &month, &dayOfMonth, &fraction);
+    const double seconds = (clock - 24.0 * shift) * 3600.0;
+    const int hours = static_cast<int>(seconds / 3600.0), minutes = static_cast<int>(seconds / 60.0) % 60;
+    eraDtf2d("UTC", year, month, dayOfMonth, hours, minutes, seconds - 3600.0 * hours - 60.0 * minutes, &utc1,
+             &utc2);
     const double elong = Value(f[7]) * ERFA_DD2R;
     const double rc = (Value(f[8]) + Value(f[9]) / 60.0 + Value(f[10]) / 3600.0) * 15.0 * ERFA_DD2R;
     const double dc = (Value(f[11]) + Value(f[12]) / 60.0 + Value(f[13]) / 3600.0) * ERFA_DD2R;
