@@ -12,6 +12,8 @@
 
 #include <limits>
 
+#include "constants.h"
+
 namespace tavik {
 
 using ext = long double;
@@ -40,9 +42,9 @@ inline void FpBarrier(T& value) noexcept
 // leaves the overflow flag pending; underflow gives a denormal or zero.
 inline double Store(ext value) noexcept { return static_cast<double>(value); }
 
-// Divisions by these constants are multiplications by their reciprocals,
-// rounded to extended.  57.29577951 is first taken as its nearest double.
-inline constexpr double kDegPerRad = 57.29577951;
+// Divisions by these constants (constants.h) are multiplications by their
+// reciprocals, rounded to extended.  57.29577951 is first taken as its
+// nearest double.
 extern const ext kInv60;
 extern const ext kInv24;
 extern const ext kInv100;
