@@ -43,6 +43,12 @@ int PendingFaults() noexcept
 
 }  // namespace
 
+__attribute__((noinline, cold)) void RaiseOverflow()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    throw EOverflow();
+}
+
 __attribute__((noinline)) void FpCheck()
 {
     const int raised = PendingFaults();
