@@ -167,6 +167,25 @@ std::string ColumnNames()
     return names;
 }
 
+// Whether argument k is option `name` with its value, given as "NAME VALUE"
+// (then k moves to the value) or "NAME=VALUE".
+enum class OptionMatch { Other, Value, Missing };
+OptionMatch MatchOption(std::string_view name, int argc, char** argv, int& k, std::string_view& value)
+{
+    const std::string_view arg = argv[k];
+    if (arg == name) {
+        if (k + 1 == argc)
+            return OptionMatch::Missing;
+        value = argv[++k];
+        return OptionMatch::Value;
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return OptionMatch::Value;
+    }
+    return OptionMatch::Other;
+}
+
 int UsageError(std::FILE* err, const std::string& message)
 {
     std::fprintf(err, "tavik-calc: %s\nTry 'tavik-calc --help' for more information.\n", message.c_str());
@@ -206,59 +225,41 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             mode.precise = true;
             continue;
         }
-        if (arg == "--jobs" || arg.substr(0, 7) == "--jobs=") {
-            std::string_view number;
-            if (arg == "--jobs") {
-                if (k + 1 == argc)
-                    return UsageError(err, "option '--jobs' needs a number");
-                number = argv[++k];
-            } else {
-                number = arg.substr(7);
-            }
+        std::string_view value;
+        OptionMatch match = MatchOption("--jobs", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--jobs' needs a number");
+        if (match == OptionMatch::Value) {
             unsigned jobs = 0;
-            const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), jobs);
-            if (ec != std::errc{} || end != number.data() + number.size() || jobs < 1 || jobs > kMaxJobs)
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+            if (ec != std::errc{} || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
                 return UsageError(err, "option '--jobs' needs a whole number from 1 to " + std::to_string(kMaxJobs) +
-                                           ", not '" + std::string(number) + "'");
+                                           ", not '" + Echoed(value) + "'");
             options.jobs = jobs;
             continue;
         }
-        if (arg == "--columns" || arg.substr(0, 10) == "--columns=") {
-            std::string_view list;
-            if (arg == "--columns") {
-                if (k + 1 == argc)
-                    return UsageError(err, "option '--columns' needs a list of columns");
-                list = argv[++k];
-            } else {
-                list = arg.substr(10);
-            }
+        match = MatchOption("--columns", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--columns' needs a list of columns");
+        if (match == OptionMatch::Value) {
             std::string unknown;
-            if (!ReadPreciseColumns(list, mode.columns, unknown))
+            if (!ReadPreciseColumns(value, mode.columns, unknown))
                 return UsageError(err, "option '--columns': unknown column '" + Echoed(unknown) + "' (the columns: " +
                                            ColumnNames() + ")");
             settingGiven = "--columns";
             continue;
         }
         const SettingOption* option = nullptr;
-        std::string_view value;
-        bool hasValue = false;
         for (const SettingOption& candidate : kSettingOptions) {
-            const std::string_view name = candidate.name;
-            if (arg == name) {
+            match = MatchOption(candidate.name, argc, argv, k, value);
+            if (match != OptionMatch::Other) {
                 option = &candidate;
-                if (k + 1 < argc) {
-                    value = argv[++k];
-                    hasValue = true;
-                }
-            } else if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-                option = &candidate;
-                value = arg.substr(name.size() + 1);
-                hasValue = true;
+                break;
             }
         }
         if (option == nullptr)
             return UsageError(err, "unknown option '" + Echoed(arg) + "'");
-        if (!hasValue)
+        if (match == OptionMatch::Missing)
             return UsageError(err, "option '" + std::string(option->name) + "' needs a number");
         double number = 0.0;
         if (!ReadOptionNumber(value, format, number))
