@@ -37,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch.h"
+#include "lines.h"
 #include "datafile.h"
 #include "driver.h"
 #include "gui_fixture.h"
