@@ -4,11 +4,13 @@
 
 #include "application.h"
 #include "mainwindow.h"
+#include "runtimefolder.h"
 
 // Returns the event loop's status (0 when the main window closed), or
 // EXIT_FAILURE when the start failed (the error box told why).
 int main(int argc, char** argv)
 {
+    tavik::provideRuntimeFolder();
     const auto application = tavik::StartApplication(argc, argv);
     try {
         tavik::MainWindow window;

@@ -11,6 +11,7 @@
 #include "fparith.h"
 #include "numtext.h"
 #include "record.h"
+#include "workedexample.h"
 
 namespace {
 
@@ -31,9 +32,13 @@ public:
     void MessageBox(const std::string&, const std::string&) override {}
 };
 
-// The worked example: 2 December 2002, 21:30 in zone -5, latitude 40,
-// longitude 75, right ascension 5 h 35 min 17.3 s, declination -5 -23 -28.
-const Inputs kWorked = {"2002", "12", "2", "21", "30", "-5", "40", "75", "5", "35", "17.3", "-5", "-23", "-28"};
+// The worked example (workedexample.h).
+const Inputs kWorked = [] {
+    Inputs texts;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        texts[k] = tavik::testing::kWorkedExample[k];
+    return texts;
+}();
 
 // Rows as bench/gen_rows.py writes them (seed 7): other centuries, both
 // hemispheres, larger angles.
@@ -54,7 +59,7 @@ void BM_Calculate(benchmark::State& state)
     io.inputs = &kWorked;
     tavik::WorkingRecord record;
     for (auto _ : state) {
-        tavik::Calculate(record, io);
+        tavik::Calculate(record, io, tavik::NumberFormat{});
         benchmark::DoNotOptimize(io.results.data());
         benchmark::ClobberMemory();
     }
@@ -72,7 +77,7 @@ void BM_CalculateVaried(benchmark::State& state)
     for (auto _ : state) {
         io.inputs = &kVaried[next];
         next = (next + 1) % std::size(kVaried);
-        tavik::Calculate(record, io);
+        tavik::Calculate(record, io, tavik::NumberFormat{});
         benchmark::DoNotOptimize(io.results.data());
         benchmark::ClobberMemory();
     }
@@ -82,34 +87,50 @@ void BM_CalculateVaried(benchmark::State& state)
 BENCHMARK(BM_CalculateVaried);
 
 // The batch tool's road: texts in place, results into buffers, no
-// allocation; the same calculation.
-void BM_CalculateTexts(benchmark::State& state)
+// allocation; the same calculation.  Over the worked row alone, and over the
+// varied rows, one calculation per iteration.
+std::vector<tavik::InputTexts> TextRows(const Inputs* first, std::size_t count)
 {
     std::vector<tavik::InputTexts> rows;
-    for (const Inputs& row : kVaried) {
+    for (std::size_t r = 0; r < count; ++r) {
         tavik::InputTexts texts;
         for (std::size_t k = 0; k < texts.size(); ++k)
-            texts[k] = row[k];
+            texts[k] = first[r][k];
         rows.push_back(texts);
     }
+    return rows;
+}
+
+void RunCalculateTexts(benchmark::State& state, const std::vector<tavik::InputTexts>& rows)
+{
     tavik::WorkingRecord record;
     tavik::ResultTexts results{};
     std::size_t next = 0;
     for (auto _ : state) {
-        const bool completed = tavik::CalculateTexts(record, rows[next], results);
+        const bool completed = tavik::CalculateTexts(record, rows[next], results, tavik::NumberFormat{});
         next = (next + 1) % rows.size();
         benchmark::DoNotOptimize(completed);
         benchmark::DoNotOptimize(results.text.data());
         benchmark::ClobberMemory();
     }
     if (results[4].empty())
-        state.SkipWithError("a varied row did not complete");
+        state.SkipWithError("a row did not complete");
+}
+
+void BM_CalculateTexts(benchmark::State& state)
+{
+    RunCalculateTexts(state, TextRows(kVaried, std::size(kVaried)));
 }
 BENCHMARK(BM_CalculateTexts);
 
+void BM_CalculateTextsWorked(benchmark::State& state)
+{
+    RunCalculateTexts(state, TextRows(&kWorked, 1));
+}
+BENCHMARK(BM_CalculateTextsWorked);
+
 // The four sines and cosines of one calculation (declination, latitude,
-// hour angle, altitude of a varied row): the share the platform's extended
-// sine takes, most of it in its argument reduction.
+// hour angle, altitude of a varied row): the x87 unit's fsin and fcos.
 void BM_FourSineCosines(benchmark::State& state)
 {
     const double radians[] = {-0.8903, -1.0142, 0.2179, 0.5672, 2.9581, -4.8007, 1.3210, -0.3350};
@@ -133,7 +154,7 @@ void BM_FloatToStr(benchmark::State& state)
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (const double v : values) {
-            std::string text = tavik::FloatToStr(static_cast<tavik::ext>(v));
+            std::string text = tavik::FloatToStr(static_cast<tavik::ext>(v), tavik::NumberFormat{});
             bytes += text.size();
             benchmark::DoNotOptimize(text.data());
         }
@@ -151,7 +172,7 @@ void BM_StrToFloat(benchmark::State& state)
                                  " 51.4772 ", "-0.0005", "2452611.39583333", "1.5e-7"};
     for (auto _ : state) {
         for (const char* text : texts)
-            benchmark::DoNotOptimize(tavik::StrToFloat(text));
+            benchmark::DoNotOptimize(tavik::StrToFloat(text, tavik::NumberFormat{}));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(texts)));
 }

@@ -46,6 +46,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "procstatus.h"
+
 namespace {
 
 std::int64_t NowNs()
@@ -77,24 +79,6 @@ double Seconds(const char* text)
     if (error != std::errc() || end != view.data() + view.size() || value < 0)
         Usage();
     return value;
-}
-
-// A field of /proc/PID/status in kB ("VmHWM"), or -1.
-long StatusKb(pid_t pid, std::string_view field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.size() > field.size() && line.compare(0, field.size(), field) == 0 && line[field.size()] == ':') {
-            std::size_t k = field.size() + 1;
-            while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
-                ++k;
-            long value = -1;
-            std::from_chars(line.data() + k, line.data() + line.size(), value);
-            return value;
-        }
-    }
-    return -1;
 }
 
 // Time on a CPU of all threads of the process so far, ns (from schedstat).
@@ -349,9 +333,9 @@ int main(int argc, char** argv)
             paint.area = damage->area;
             paint.serverMs = damage->timestamp;
             paint.cpuNs = CpuNs(child);
-            paint.vmHwmKb = StatusKb(child, "VmHWM");
-            paint.vmRssKb = StatusKb(child, "VmRSS");
-            paint.rssAnonKb = StatusKb(child, "RssAnon");
+            paint.vmHwmKb = tavik::testing::ProcStatusKiB(child, "VmHWM");
+            paint.vmRssKb = tavik::testing::ProcStatusKiB(child, "VmRSS");
+            paint.rssAnonKb = tavik::testing::ProcStatusKiB(child, "RssAnon");
             deadlineNs = now + static_cast<std::int64_t>(options.hold * 1e9);
         }
     };
@@ -380,7 +364,7 @@ int main(int argc, char** argv)
 
     long hwmAfterHold = -1;
     if (!childGone) {
-        hwmAfterHold = StatusKb(child, "VmHWM");
+        hwmAfterHold = tavik::testing::ProcStatusKiB(child, "VmHWM");
         kill(child, SIGTERM);
         for (int k = 0; k < 200 && !childGone; ++k) {
             if (wait4(child, &status, WNOHANG, &usage) == child)

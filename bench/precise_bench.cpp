@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
+#include "lines.h"
 
 namespace {
 

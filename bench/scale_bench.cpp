@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "procstatus.h"
 #include "memolines.h"
 #include "printer.h"
 #include "printout.h"
@@ -54,24 +55,6 @@ double CpuMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-// A field of /proc/self/status in kB ("VmHWM").
-long StatusKb(std::string_view field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.size() > field.size() && line.compare(0, field.size(), field) == 0 && line[field.size()] == ':') {
-            std::size_t k = field.size() + 1;
-            while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
-                ++k;
-            long value = -1;
-            std::from_chars(line.data() + k, line.data() + line.size(), value);
-            return value;
-        }
-    }
-    return -1;
 }
 
 // Starts a new peak: VmHWM falls back to the current resident size.
@@ -180,7 +163,7 @@ int main(int argc, char** argv)
     window.Type(kWorkedExample);
     window.Calculate();
     check(window.form->ResultOnDisplay(), "the worked example gives a result");
-    const long windowHwm = StatusKb("VmHWM");
+    const long windowHwm = tavik::testing::ProcStatusKiB("VmHWM");
 
     // The appends.
     ResetPeak();
@@ -203,7 +186,7 @@ int main(int argc, char** argv)
         appendMs.push_back(MsSince(start, end));
     }
     const double appendsTotalMs = MsSince(appendsStart, Clock::now());
-    const long appendsHwm = StatusKb("VmHWM");
+    const long appendsHwm = tavik::testing::ProcStatusKiB("VmHWM");
 
     const std::string record = WorkedExampleRecord();
     std::string expected = "\r\n";
@@ -232,7 +215,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const auto printEnd = Clock::now();
     const double printCpuMs = CpuMs() - printCpuStart;
-    const long printHwm = StatusKb("VmHWM");
+    const long printHwm = tavik::testing::ProcStatusKiB("VmHWM");
     const double totalMs = MsSince(runStart, Clock::now());
 
     const int expectedPages = lineCount <= kFirstPageLines

@@ -22,7 +22,7 @@ constexpr int kZoneInput = 5;
 // field's text (read once), `output(index, value)` takes a result.  Returns
 // false at the first empty field, before converting it.
 template <class Input, class Output>
-bool Run(WorkingRecord& record, Input&& input, Output&& output)
+bool Run(WorkingRecord& record, NumberFormat format, Input&& input, Output&& output)
 {
     record = WorkingRecord{};
     FpClearFaults();
@@ -31,13 +31,14 @@ bool Run(WorkingRecord& record, Input&& input, Output&& output)
         const auto& text = input(index);
         if (text.empty())
             return false;
-        const ext value = StrToFloat(text);
+        const ext value = StrToFloat(text, format);
         if (index == kZoneInput) {
             // Straight from the extended value, not rounded to double first.
             record.zoneHours = TruncToInt(value);
         } else {
-            record.*kInputSlots[index] = Store(value);  // beyond double: EOverflow
-            FpCheck();
+            // Beyond the double range: EOverflow.  StrToFloat leaves no
+            // fault pending, so the store's overflow is the only one here.
+            record.*kInputSlots[index] = StoreFinite(value);
         }
     }
 
@@ -54,28 +55,28 @@ bool Run(WorkingRecord& record, Input&& input, Output&& output)
 
 }  // namespace
 
-void Calculate(WorkingRecord& record, CalcIO& io)
+void Calculate(WorkingRecord& record, CalcIO& io, NumberFormat format)
 {
     std::string text;
     const bool completed = Run(
-        record,
+        record, format,
         [&](int index) -> const std::string& {
             text = io.InputText(index);
             return text;
         },
-        [&](int index, double value) { io.SetResultText(index, FloatToStr(value)); });
+        [&](int index, double value) { io.SetResultText(index, FloatToStr(value, format)); });
     if (!completed)
         io.MessageBox(kEmptyFieldMessage, kEmptyFieldCaption);
 }
 
-bool CalculateTexts(WorkingRecord& record, const InputTexts& inputs, ResultTexts& results)
+bool CalculateTexts(WorkingRecord& record, const InputTexts& inputs, ResultTexts& results, NumberFormat format)
 {
     return Run(
-        record, [&](int index) -> const std::string_view& { return inputs[static_cast<std::size_t>(index)]; },
+        record, format, [&](int index) -> const std::string_view& { return inputs[static_cast<std::size_t>(index)]; },
         [&](int index, double value) {
             const auto k = static_cast<std::size_t>(index);
             results.size[k] =
-                static_cast<std::uint8_t>(FloatToChars(value, results.text[k].data()) - results.text[k].data());
+                static_cast<std::uint8_t>(FloatToChars(value, results.text[k].data(), format) - results.text[k].data());
         });
 }
 

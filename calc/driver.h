@@ -31,10 +31,11 @@ public:
 // Resets the record, reads and converts the inputs in field order (stopping
 // at the first empty one with "You must enter the numbers"), runs the three
 // stages, and writes result 0 right after the first stage and results 1 to
-// 4 after the last.  Failures are not caught here: EConvertError,
-// EOverflow, EZeroDivide and EInvalidOp leave the driver at the failing
-// step, with whatever results were already written left in place.
-void Calculate(WorkingRecord& record, CalcIO& io);
+// 4 after the last.  Texts are read and written in `format`.  Failures are
+// not caught here: EConvertError, EOverflow, EZeroDivide and EInvalidOp
+// leave the driver at the failing step, with whatever results were already
+// written left in place.
+void Calculate(WorkingRecord& record, CalcIO& io, NumberFormat format);
 
 // The same calculation for a caller that already holds the fourteen texts
 // (the batch tool), without allocating: the same steps, the same texts, the
@@ -47,6 +48,6 @@ struct ResultTexts {
     std::array<std::uint8_t, kResultCount> size;
     std::string_view operator[](std::size_t index) const noexcept { return {text[index].data(), size[index]}; }
 };
-bool CalculateTexts(WorkingRecord& record, const InputTexts& inputs, ResultTexts& results);
+bool CalculateTexts(WorkingRecord& record, const InputTexts& inputs, ResultTexts& results, NumberFormat format);
 
 }  // namespace tavik

@@ -1,15 +1,16 @@
-// Failure kinds of the calculation and of our thin layer over Qt (platform/).
+// Failure kinds of the calculation.
 //
-// Every failure that ends an event handler is one of these, carrying the
+// Every failure that ends a calculation is one of these, carrying the
 // message text that the error box shows (with a full stop added, see
-// ErrorBoxText).  The hierarchy mirrors what callers catch:
+// ErrorBoxText).  Callers catch Exception (every failure) or EConvertError
+// (a text that is not a number):
 //   Exception
-//   ├─ EConvertError            a text that is not a number
-//   └─ EExternal
-//      └─ EMathError
-//         ├─ EZeroDivide        non-zero divided by zero
-//         ├─ EInvalidOp         0/0, comparison with a NaN, bad truncation
-//         └─ EOverflow          result beyond the double (or extended) range
+//   ├─ EConvertError   a text that is not a number
+//   ├─ EZeroDivide     non-zero divided by zero
+//   ├─ EInvalidOp      0/0, comparison with a NaN, bad truncation
+//   └─ EOverflow       result beyond the double (or extended) range
+// The file and printer faults belong to the layer that raises them
+// (platform/).
 #pragma once
 
 #include <exception>
@@ -32,29 +33,19 @@ public:
     using Exception::Exception;
 };
 
-class EExternal : public Exception {
+class EZeroDivide : public Exception {
 public:
-    using Exception::Exception;
+    EZeroDivide() : Exception("Floating point division by zero") {}
 };
 
-class EMathError : public EExternal {
+class EInvalidOp : public Exception {
 public:
-    using EExternal::EExternal;
+    EInvalidOp() : Exception("Invalid floating point operation") {}
 };
 
-class EZeroDivide : public EMathError {
+class EOverflow : public Exception {
 public:
-    EZeroDivide() : EMathError("Floating point division by zero") {}
-};
-
-class EInvalidOp : public EMathError {
-public:
-    EInvalidOp() : EMathError("Invalid floating point operation") {}
-};
-
-class EOverflow : public EMathError {
-public:
-    EOverflow() : EMathError("Floating point overflow") {}
+    EOverflow() : Exception("Floating point overflow") {}
 };
 
 // The text an error box shows for a message: the message itself, with "."

@@ -7,11 +7,11 @@
 
 namespace tavik {
 
-const ext kInv60 = 1.0L / 60.0L;
-const ext kInv24 = 1.0L / 24.0L;
-const ext kInv100 = 1.0L / 100.0L;
-const ext kInv36525 = 1.0L / 36525.0L;
-const ext kInv15 = 1.0L / 15.0L;
+const ext kInv60 = 1.0L / static_cast<ext>(kMinutesPerHour);
+const ext kInv24 = 1.0L / static_cast<ext>(kHoursPerDay);
+const ext kInv100 = 1.0L / 100.0L;  // years per century
+const ext kInv36525 = 1.0L / static_cast<ext>(kDaysPerJulianCentury);
+const ext kInv15 = 1.0L / static_cast<ext>(kDegreesPerHour);
 const ext kInvDegPerRad = 1.0L / static_cast<ext>(kDegPerRad);
 
 // feclearexcept(FE_ALL_EXCEPT) without its environment store and reload:
@@ -42,6 +42,12 @@ int PendingFaults() noexcept
 }
 
 }  // namespace
+
+__attribute__((noinline, cold)) void RaiseOverflow()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    throw EOverflow();
+}
 
 __attribute__((noinline)) void FpCheck()
 {
@@ -77,20 +83,55 @@ void CheckOrdered(ext a, ext b)
 
 }  // namespace
 
+// The x87 instructions themselves.  Each is volatile so that it runs only
+// where it is written: the callers keep infinities and NaNs away from fsin
+// and fcos, which would raise an invalid operation on an infinity.
+namespace {
+
+inline ext X87Sine(ext x) noexcept
+{
+    ext result;
+    asm volatile("fsin" : "=t"(result) : "0"(x));
+    return result;
+}
+
+inline ext X87Cosine(ext x) noexcept
+{
+    ext result;
+    asm volatile("fcos" : "=t"(result) : "0"(x));
+    return result;
+}
+
+// fpatan: the arc tangent of st(1) / st(0), popping st(0).
+inline ext X87ArcTangent(ext y, ext x) noexcept
+{
+    ext result;
+    asm volatile("fpatan" : "=t"(result) : "0"(x), "u"(y) : "st(1)");
+    return result;
+}
+
+inline ext X87SquareRoot(ext x) noexcept
+{
+    ext result;
+    asm volatile("fsqrt" : "=t"(result) : "0"(x));
+    return result;
+}
+
+}  // namespace
+
 SineCosine SinCos(double radians) noexcept
 {
     if (LostAngle(radians))
         return {std::numeric_limits<ext>::quiet_NaN(), std::numeric_limits<ext>::quiet_NaN()};
-    SineCosine both{};
-    sincosl(static_cast<ext>(radians), &both.sin, &both.cos);
-    return both;
+    const ext angle = radians;
+    return {X87Sine(angle), X87Cosine(angle)};
 }
 
 ext ArcTan(double x) noexcept
 {
     if (std::isnan(x))
         return static_cast<ext>(x);
-    return atanl(static_cast<ext>(x));
+    return X87ArcTangent(static_cast<ext>(x), 1.0L);
 }
 
 ext OverRootOfOneMinusSquare(double x) noexcept
@@ -100,7 +141,7 @@ ext OverRootOfOneMinusSquare(double x) noexcept
     const double radicand = Store(-static_cast<ext>(x) * x + 1.0L);
     if (!(radicand > 0.0))
         return std::copysign(std::numeric_limits<ext>::infinity(), static_cast<ext>(x));
-    return static_cast<ext>(x) / sqrtl(static_cast<ext>(radicand));
+    return static_cast<ext>(x) / X87SquareRoot(static_cast<ext>(radicand));
 }
 
 bool Less(ext a, ext b)

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+#include "constants.h"
+
 namespace tavik {
 
 using ext = long double;
@@ -40,9 +42,25 @@ inline void FpBarrier(T& value) noexcept
 // leaves the overflow flag pending; underflow gives a denormal or zero.
 inline double Store(ext value) noexcept { return static_cast<double>(value); }
 
-// Divisions by these constants are multiplications by their reciprocals,
-// rounded to extended.  57.29577951 is first taken as its nearest double.
-inline constexpr double kDegPerRad = 57.29577951;
+// Throws EOverflow after clearing all flags, as FpCheck does for a pending
+// overflow.
+[[noreturn]] void RaiseOverflow();
+
+// Store, for a step whose one possible fault is the store's own overflow
+// (a finite value just read from a text): EOverflow when the value is
+// beyond the double range, as FpCheck after the store would give, without
+// reading the status flags.
+inline double StoreFinite(ext value)
+{
+    const double stored = Store(value);
+    if (__builtin_isinf(stored)) [[unlikely]]
+        RaiseOverflow();
+    return stored;
+}
+
+// Divisions by these constants (constants.h) are multiplications by their
+// reciprocals, rounded to extended.  57.29577951 is first taken as its
+// nearest double.
 extern const ext kInv60;
 extern const ext kInv24;
 extern const ext kInv100;
@@ -54,21 +72,25 @@ extern const ext kInvDegPerRad;  // 0.01745329252088222358
 // trigonometric functions take a double.
 inline double Rad(double degrees) noexcept { return Store(static_cast<ext>(degrees) * kInvDegPerRad); }
 
-// Sine and cosine of a double, in radians, at extended precision.  A NaN,
-// an infinity or a magnitude of 2^53 or more gives quiet NaNs silently (the
-// argument has lost every bit of its angle).
+// Sine and cosine of a double, in radians, at extended precision: the x87
+// unit's own fsin and fcos, each on its own (fsincos, which gives both at
+// once, can differ from them in the last bit on some processors).
+// A NaN, an infinity or a magnitude of 2^53 or more gives quiet NaNs
+// silently (the argument has lost every bit of its angle).
 struct SineCosine {
     ext sin;
     ext cos;
 };
 SineCosine SinCos(double radians) noexcept;
 
-// Arc tangent of a double at extended precision: NaN stays NaN, plus or
-// minus infinity gives plus or minus pi/2.  Never faults.
+// Arc tangent of a double at extended precision, the x87 unit's fpatan of
+// x over 1: NaN stays NaN, plus or minus infinity gives plus or minus pi/2.
+// Never faults.
 ext ArcTan(double x) noexcept;
 
 // x / sqrt(1 - x*x), the tangent of the angle whose sine is x.  The argument
-// of the square root, 1 - x*x, is formed in extended and rounded to double.
+// of the square root, 1 - x*x, is formed in extended and rounded to double;
+// the root is the x87 unit's fsqrt, at extended precision.
 // Where it is 0 or negative (x computed as +-1 or just beyond by rounding,
 // at the zenith or on the meridian) the quotient takes its limit, infinity
 // with the sign of x, so the following arc tangent gives +-pi/2: neither a

@@ -11,11 +11,9 @@
 
 namespace tavik {
 
-char DecimalSeparator = '.';
-
-void SetDecimalSeparator(std::string_view localeSymbol) noexcept
+NumberFormat NumberFormatForLocale(std::string_view localeSymbol) noexcept
 {
-    DecimalSeparator = localeSymbol.size() == 1 ? localeSymbol.front() : '.';
+    return {localeSymbol.size() == 1 ? localeSymbol.front() : '.'};
 }
 
 namespace {
@@ -38,7 +36,7 @@ constexpr std::array<ext, 10> kPow10FiveTwelves = {
     message.reserve(text.size() + 40);
     message += '\'';
     message += text;
-    message += "' is not a valid floating point value";
+    message += kNotANumberEnding;
     throw EConvertError(std::move(message));
 }
 
@@ -54,8 +52,9 @@ void ScaleStep(ext& value, ext factor, bool up) noexcept
 
 }  // namespace
 
-ext StrToFloat(std::string_view text)
+ext StrToFloat(std::string_view text, NumberFormat format)
 {
+    const char separator = format.decimalSeparator;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && text[i] == ' ')
@@ -83,7 +82,7 @@ ext StrToFloat(std::string_view text)
                     integer = integer * 10 + digit;
             }
             fractionDigits += separatorSeen ? 1 : 0;
-        } else if (c == DecimalSeparator && !separatorSeen) {
+        } else if (c == separator && !separatorSeen) {
             separatorSeen = true;
         } else {
             break;
@@ -283,7 +282,7 @@ Digits15 Digits15General(ext magnitude) noexcept
 namespace {
 
 // The text of a finite non-zero value from its digits and sign.
-char* WriteNumber(const Digits15& d, bool negative, char* out) noexcept
+char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) noexcept
 {
     // The fifteen digits as characters (seven, then eight, in 32-bit steps
     // of two digits), then without trailing zeros.
@@ -316,7 +315,7 @@ char* WriteNumber(const Digits15& d, bool negative, char* out) noexcept
     if (decimalExponent > 15 || decimalExponent < -3) {
         *out++ = digits[0];
         if (count > 1) {
-            *out++ = DecimalSeparator;
+            *out++ = separator;
             std::memcpy(out, digits + 1, static_cast<std::size_t>(count - 1));
             out += count - 1;
         }
@@ -326,13 +325,13 @@ char* WriteNumber(const Digits15& d, bool negative, char* out) noexcept
         for (int k = 0; k < decimalExponent; ++k)
             *out++ = k < count ? digits[k] : '0';
         if (count > decimalExponent) {
-            *out++ = DecimalSeparator;
+            *out++ = separator;
             std::memcpy(out, digits + decimalExponent, static_cast<std::size_t>(count - decimalExponent));
             out += count - decimalExponent;
         }
     } else {
         *out++ = '0';
-        *out++ = DecimalSeparator;
+        *out++ = separator;
         for (int k = 0; k < -decimalExponent; ++k)
             *out++ = '0';
         std::memcpy(out, digits, static_cast<std::size_t>(count));
@@ -344,7 +343,7 @@ char* WriteNumber(const Digits15& d, bool negative, char* out) noexcept
 
 }  // namespace
 
-char* FloatToChars(ext value, char* out) noexcept
+char* FloatToChars(ext value, char* out, NumberFormat format) noexcept
 {
     if (std::isnan(value)) {
         std::memcpy(out, "NAN", 3);
@@ -366,10 +365,10 @@ char* FloatToChars(ext value, char* out) noexcept
     const double asDouble = fitsDouble ? static_cast<double>(magnitude) : 0.0;
     if (!(fitsDouble && static_cast<ext>(asDouble) == magnitude && Digits15Exact(asDouble, d)))
         d = Digits15General(magnitude);
-    return WriteNumber(d, value < 0.0L, out);
+    return WriteNumber(d, value < 0.0L, out, format.decimalSeparator);
 }
 
-char* FloatToChars(double value, char* out) noexcept
+char* FloatToChars(double value, char* out, NumberFormat format) noexcept
 {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -388,13 +387,13 @@ char* FloatToChars(double value, char* out) noexcept
     Digits15 d;
     if (!Digits15Exact(magnitude, d))
         d = Digits15General(static_cast<ext>(magnitude));  // widened exactly
-    return WriteNumber(d, negative, out);
+    return WriteNumber(d, negative, out, format.decimalSeparator);
 }
 
-std::string FloatToStr(ext value)
+std::string FloatToStr(ext value, NumberFormat format)
 {
     char text[kMaxNumberText];
-    return std::string(text, FloatToChars(value, text));
+    return std::string(text, FloatToChars(value, text, format));
 }
 
 std::int32_t TruncToInt(ext value)

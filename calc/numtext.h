@@ -6,8 +6,8 @@
 //   TruncToInt  extended value -> 32-bit integer, toward zero, or EInvalidOp
 //
 // None of them looks at the C library's locale: the only locale-dependent
-// piece is DecimalSeparator, one character set by the program from the
-// user's settings ("." by default).
+// piece is the decimal separator, which every caller passes in a
+// NumberFormat chosen once from the user's settings ("." by default).
 #pragma once
 
 #include <cstdint>
@@ -18,29 +18,35 @@
 
 namespace tavik {
 
-// The decimal separator used by StrToFloat and FloatToStr; nothing else in
-// the program reads it.  Set once at start (and again when the user's
-// settings change) by SetDecimalSeparator.
-extern char DecimalSeparator;
+// How number texts are read and written: the decimal separator, one byte.
+// No thousands separator is ever read or written.
+struct NumberFormat {
+    char decimalSeparator = '.';
+};
 
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
-// SetDecimalSeparator: the decimal separator from the user's settings.
+// NumberFormatForLocale: the number format of the user's settings.
 //
 // Given:
 //   localeSymbol  UTF-8 text  the locale's decimal symbol
 //
-// Returned: DecimalSeparator set.
+// Returned (function value):
+//   NumberFormat  its decimalSeparator (Note 1)
 //
 // Notes:
 // 1) A symbol of exactly one byte is taken; anything else (empty, or longer,
 //    like the two-byte Arabic decimal separator) gives ".".
-void SetDecimalSeparator(std::string_view localeSymbol) noexcept;
+NumberFormat NumberFormatForLocale(std::string_view localeSymbol) noexcept;
+
+// What follows the quoted text in StrToFloat's EConvertError message.
+inline constexpr std::string_view kNotANumberEnding = "' is not a valid floating point value";
 
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // StrToFloat: a number text to an extended value.
 //
 // Given:
-//   text  bytes  the text as typed, blanks included
+//   text    bytes         the text as typed, blanks included
+//   format  NumberFormat  the decimal separator
 //
 // Returned (function value):
 //   ext  the value (Note 2)
@@ -53,7 +59,7 @@ void SetDecimalSeparator(std::string_view localeSymbol) noexcept;
 // Notes:
 // 1) Accepted, from the first character to the last: blanks (code 32 only,
 //    a tab is not one); an optional "+" or "-"; a mantissa of digits with at
-//    most one DecimalSeparator, at least one digit or the separator ("."
+//    most one decimal separator, at least one digit or the separator ("."
 //    alone is 0, "5." is 5, ".5" is 0.5); an optional exponent, "E" or "e",
 //    an optional sign and digits, none required ("1e" is 1); blanks.
 //    Nothing else: no thousands separator, no inner blank, no "INF" or
@@ -73,14 +79,15 @@ void SetDecimalSeparator(std::string_view localeSymbol) noexcept;
 //    rejected; below it, the value underflows silently to a denormal or
 //    zero ("1e-4999" is 0).  Beyond the double range it is accepted here and
 //    ends the calculation with EOverflow when it is stored.
-ext StrToFloat(std::string_view text);
+ext StrToFloat(std::string_view text, NumberFormat format);
 
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // FloatToStr: an extended value to its text, general format, at most 15
 // significant digits.
 //
 // Given:
-//   value  ext  any value, NaN and infinities included
+//   value   ext           any value, NaN and infinities included
+//   format  NumberFormat  the decimal separator
 //
 // Returned (function value):
 //   std::string  the text (Note 2); never fails
@@ -95,21 +102,22 @@ ext StrToFloat(std::string_view text);
 // 2) The form follows the decimal exponent E after rounding (the magnitude
 //    is 0.D x 10^E): fixed for E from -3 to 15, so from 0.0001 up to below
 //    1E15 ("100", "-12.5", "0.00012345"); scientific otherwise, with no "+",
-//    no padding ("1E15", "1.5E-7", "-2.5E20").  The separator is
-//    DecimalSeparator, written only where a fraction remains.
+//    no padding ("1E15", "1.5E-7", "-2.5E20").  The separator is the
+//    format's, written only where a fraction remains.
 // 3) NaN gives "NAN", either infinity "INF" (no sign), zero of either sign
 //    and an extended denormal "0".
 // 4) 15 is the count of decimal digits every double carries faithfully
 //    (DBL_DIG); 18 the count the extended format's 64-bit significand
 //    carries (LDBL_DIG).
-std::string FloatToStr(ext value);
+std::string FloatToStr(ext value, NumberFormat format);
 
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // FloatToChars: FloatToStr's text written into a caller's buffer.
 //
 // Given:
-//   value  ext or double  any value (a double is widened, exactly)
-//   out    char*          room for at least kMaxNumberText characters
+//   value   ext or double  any value (a double is widened, exactly)
+//   out     char*          room for at least kMaxNumberText characters
+//   format  NumberFormat   the decimal separator
 //
 // Returned (function value):
 //   char*  the end of the text written (no terminator); never fails
@@ -121,8 +129,8 @@ std::string FloatToStr(ext value);
 // 2) The longest text is 23 characters: a sign, 15 digits, a separator,
 //    "E", a sign and four exponent digits ("-1.23456789012346E-4951").
 inline constexpr int kMaxNumberText = 32;
-char* FloatToChars(ext value, char* out) noexcept;
-char* FloatToChars(double value, char* out) noexcept;
+char* FloatToChars(ext value, char* out, NumberFormat format) noexcept;
+char* FloatToChars(double value, char* out, NumberFormat format) noexcept;
 
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // Digits15Exact, Digits15General: FloatToStr's digits of a magnitude.

@@ -80,7 +80,7 @@ Outcome Run(const std::array<std::string, kInputCount>& inputs, tavik::WorkingRe
     Outcome outcome;
     bool completed = false;
     try {
-        tavik::Calculate(record, io);
+        tavik::Calculate(record, io, tavik::NumberFormat{});
         completed = io.boxes == 0;
     } catch (const tavik::Exception& e) {
         outcome.error = tavik::ErrorBoxText(e.Message());
@@ -114,7 +114,7 @@ Outcome Run(const std::array<std::string, kInputCount>& inputs, tavik::WorkingRe
             if (text == "NAN")
                 continue;
             try {
-                (void)tavik::StrToFloat(text);
+                (void)tavik::StrToFloat(text, tavik::NumberFormat{});
             } catch (const tavik::EConvertError&) {
                 FuzzIO::Fail("a result text that does not read back");
             }
@@ -152,7 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = tab + 1;
     }
 
-    tavik::DecimalSeparator = '.';
     tavik::WorkingRecord record;
     const Outcome first = Run(inputs, record);
     const Outcome second = Run(inputs, record);

@@ -21,7 +21,7 @@ namespace {
 
 using tavik::ext;
 
-[[noreturn]] void Finding(const char* what, std::string_view text)
+[[noreturn]] void Finding(const char* what, std::string_view text, tavik::NumberFormat format)
 {
     std::string shown;
     for (const char c : text) {
@@ -35,7 +35,7 @@ using tavik::ext;
             shown += hex[u & 15];
         }
     }
-    std::fprintf(stderr, "FINDING: %s, separator '%c', text \"%s\"\n", what, tavik::DecimalSeparator,
+    std::fprintf(stderr, "FINDING: %s, separator '%c', text \"%s\"\n", what, format.decimalSeparator,
                  shown.c_str());
     std::abort();
 }
@@ -102,40 +102,40 @@ Parsed Parse(std::string_view t, char separator)
     return p;
 }
 
-void CheckText(std::string_view text)
+void CheckText(std::string_view text, tavik::NumberFormat format)
 {
-    const Parsed p = Parse(text, tavik::DecimalSeparator);
+    const Parsed p = Parse(text, format.decimalSeparator);
     ext value = 0;
     bool accepted = false;
     try {
-        value = tavik::StrToFloat(text);
+        value = tavik::StrToFloat(text, format);
         accepted = true;
     } catch (const tavik::EConvertError& e) {
         const std::string want = "'" + std::string(text) + "' is not a valid floating point value";
         if (e.Message() != want)
-            Finding("rejection message differs", text);
+            Finding("rejection message differs", text, format);
     }
     // Anything else thrown escapes and is reported by libFuzzer.
 
     if (!p.matches) {
         if (accepted)
-            Finding("accepted a text outside the grammar", text);
+            Finding("accepted a text outside the grammar", text, format);
         return;
     }
     if (!accepted) {
         // Only a value beyond the extended range (about 1.19e4932) may be
         // rejected, or a mantissa whose digits alone go beyond it.
         if (p.zero || (p.leadExponent < 4900 && p.digits.size() < 4900))
-            Finding("rejected a text of the grammar with a value in range", text);
+            Finding("rejected a text of the grammar with a value in range", text, format);
         return;
     }
     if (!std::isfinite(value))
-        Finding("accepted text gave a value that is not finite", text);
+        Finding("accepted text gave a value that is not finite", text, format);
     if (value != 0 && std::signbit(value) != p.negative)
-        Finding("accepted text gave the wrong sign", text);
+        Finding("accepted text gave the wrong sign", text, format);
     if (p.zero) {
         if (value != 0)
-            Finding("a zero mantissa gave a value other than zero", text);
+            Finding("a zero mantissa gave a value other than zero", text, format);
         return;
     }
 
@@ -151,34 +151,34 @@ void CheckText(std::string_view text)
     ext want = 0;
     const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), want);
     if (ec != std::errc() || end != normal.data() + normal.size())
-        Finding("the reference conversion failed", normal);
+        Finding("the reference conversion failed", normal, format);
     if (p.negative)
         want = -want;
     if (p.digits.size() <= 19 && magnitude <= 27) {
         if (value != want)
-            Finding("short text not read as the correctly rounded value", text);
+            Finding("short text not read as the correctly rounded value", text, format);
     } else {
         const ext tolerance = static_cast<ext>(p.digits.size() + 8) * std::ldexp(1.0L, -63) * std::fabs(want);
         if (std::fabs(value - want) > tolerance)
-            Finding("text read too far from its correctly rounded value", text);
+            Finding("text read too far from its correctly rounded value", text, format);
     }
 }
 
 // FloatToStr of a finite value must read back; a double must come out
 // the same when its text is read and written again.
-void CheckRoundTrip(ext value, bool isDouble)
+void CheckRoundTrip(ext value, bool isDouble, tavik::NumberFormat format)
 {
     if (!std::isfinite(value))
         return;
-    const std::string text = tavik::FloatToStr(value);
+    const std::string text = tavik::FloatToStr(value, format);
     ext back = 0;
     try {
-        back = tavik::StrToFloat(text);
+        back = tavik::StrToFloat(text, format);
     } catch (const tavik::EConvertError&) {
-        Finding("FloatToStr text of a finite value rejected", text);
+        Finding("FloatToStr text of a finite value rejected", text, format);
     }
-    if (isDouble && tavik::FloatToStr(back) != text)
-        Finding("FloatToStr text does not come back the same", text);
+    if (isDouble && tavik::FloatToStr(back, format) != text)
+        Finding("FloatToStr text does not come back the same", text, format);
 }
 
 }  // namespace
@@ -186,14 +186,13 @@ void CheckRoundTrip(ext value, bool isDouble)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const char separator : {'.', ','}) {
-        tavik::DecimalSeparator = separator;
-        CheckText(text);
+    for (const tavik::NumberFormat format : {tavik::NumberFormat{'.'}, tavik::NumberFormat{','}}) {
+        CheckText(text, format);
 
         if (size >= sizeof(double)) {
             double d;
             std::memcpy(&d, data, sizeof d);
-            CheckRoundTrip(d, true);
+            CheckRoundTrip(d, true, format);
         }
         if (size >= 10) {
             // Only canonical extended encodings: the explicit integer bit set
@@ -207,10 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (integerBit == ((signAndExponent & 0x7fff) != 0)) {
                 ext x = 0;
                 std::memcpy(&x, data, 10);
-                CheckRoundTrip(x, false);
+                CheckRoundTrip(x, false, format);
             }
         }
     }
-    tavik::DecimalSeparator = '.';
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFont>
+#include <QLocale>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QWindow>
@@ -35,10 +36,17 @@ private:
     MainWindow& form_;
 };
 
+// QLocale::system() follows LC_ALL, LC_NUMERIC and LANG in that order.
+NumberFormat UserNumberFormat()
+{
+    return NumberFormatForLocale(QLocale::system().decimalPoint().toStdString());
+}
+
 }  // namespace
 
 MainWindow::MainWindow()
-    : help_([](QWidget* owner, const std::string& text, const std::string& caption) {
+    : numberFormat_(UserNumberFormat()),
+      help_([](QWidget* owner, const std::string& text, const std::string& caption) {
           ShowMessageBox(owner, text, caption, BoxIcon::Warning);
       })
 {
@@ -106,6 +114,10 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::changeEvent(QEvent* event)
 {
+    // A change of the user's regional settings: the number format is read
+    // again.
+    if (event->type() == QEvent::LocaleChange)
+        numberFormat_ = UserNumberFormat();
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         FollowWindowState(windowState());
@@ -133,7 +145,7 @@ void MainWindow::ConnectCommands()
 void MainWindow::CalculateResults()
 {
     WindowIO io(*this);
-    Calculate(record_, io);
+    Calculate(record_, io, numberFormat_);
 }
 
 // Any change of an input field takes the results away: they no longer

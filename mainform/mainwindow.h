@@ -7,6 +7,7 @@
 
 #include "controls.h"
 #include "helpengine.h"
+#include "numtext.h"
 #include "formdesign.h"
 #include "fields.h"
 #include "record.h"
@@ -92,6 +93,8 @@ private:
     QSize designedSize_;
     bool followingWindowState_ = false;
     WorkingRecord record_;
+    // The decimal separator of the fields' texts, from the user's settings.
+    NumberFormat numberFormat_;
     HelpEngine help_;
 };
 

@@ -1,9 +1,7 @@
 #include "application.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSpacerItem>
@@ -12,7 +10,6 @@
 
 #include "display.h"
 #include "exceptions.h"
-#include "numtext.h"
 #include "placement.h"
 
 namespace tavik {
@@ -25,26 +22,6 @@ MessageBoxHook& messageBoxHook()
     return hook;
 }
 
-void readDecimalSeparator()
-{
-    // QLocale::system() follows LC_ALL, LC_NUMERIC and LANG in that order.
-    SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
-}
-
-// Reads the decimal separator again when the user's locale changes.
-class LocaleFollower final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange)
-            readDecimalSeparator();
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 }  // namespace
 
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
@@ -56,8 +33,6 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
     // The format named, so Qt does not probe every image reader at start.
     QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
-    readDecimalSeparator();
-    application->installEventFilter(new LocaleFollower(application.get()));
     return application;
 }
 

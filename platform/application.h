@@ -16,9 +16,7 @@ namespace tavik {
 
 // Opens the display (or ends the process with one line and status 1, see
 // display.h) and sets up Qt's application object: the program's name for
-// the window system (the desktop entry's), its icon, and the decimal
-// separator of the number texts, read from the user's locale now and again
-// whenever the locale changes.
+// the window system (the desktop entry's) and its icon.
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
 // Shows `window` at its place, moved inside the available area of its

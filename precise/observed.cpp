@@ -228,11 +228,12 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
 // ICRS to CIRS is ERFA's chain (direction, light deflection by the Sun,
 // aberration, bias-precession-nutation), kept as a vector; CIRS to observed
 // follows eraAtioq's model step by step, from that vector rather than from
-// right ascension and declination, and leaves out the observed hour angle,
-// declination and right ascension, which are not wanted: four arc tangents
-// and two sine-cosine pairs fewer.  The results differ from eraAtco13's by
-// rounding only (below 1e-9 arcsec).
-void ObservedPlace::Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept
+// right ascension and declination, up to the refracted vector; the observed
+// hour angle, declination and right ascension are formed from it only when
+// asked for (ObserveEquatorial): four arc tangents and two sine-cosine pairs
+// fewer for altitude and azimuth alone.  The results differ from
+// eraAtco13's by rounding only (below 1e-9 arcsec).
+void ObservedPlace::ObservedVector(double rc, double dc, double observed[3], double& azimuth) const noexcept
 {
     eraASTROM* astrom = const_cast<eraASTROM*>(&astrom_);
     double p[3], deflected[3], aberrated[3], cirs[3];
@@ -262,7 +263,7 @@ void ObservedPlace::Observe(double rc, double dc, double& altitudeDeg, double& a
     const double xh = astrom->sphi * xd - astrom->cphi * zd;
     const double yh = yd;
     const double zh = astrom->cphi * xd + astrom->sphi * zd;
-    const double azimuth = (xh != 0.0 || yh != 0.0) ? std::atan2(yh, -xh) : 0.0;
+    azimuth = (xh != 0.0 || yh != 0.0) ? std::atan2(yh, -xh) : 0.0;
 
     // Refraction: A tan z + B tan^3 z with one Newton-Raphson correction;
     // below about 3 degrees of elevation it is held at its value there.
@@ -273,16 +274,51 @@ void ObservedPlace::Observe(double rc, double dc, double& altitudeDeg, double& a
     const double del = (astrom->refa + w) * tanZ / (1.0 + (astrom->refa + 3.0 * w) / (sinEl * sinEl));
     const double cosDel = 1.0 - del * del / 2.0;
     const double g = cosDel - del * sinEl / cosEl;
-    const double xo = xh * g;
-    const double yo = yh * g;
-    const double zo = cosDel * zh + del * cosEl;
-    const double zenithDistance = std::atan2(std::sqrt(xo * xo + yo * yo), zo);
+    observed[0] = xh * g;
+    observed[1] = yh * g;
+    observed[2] = cosDel * zh + del * cosEl;
+}
 
+namespace {
+
+// Altitude and azimuth in degrees of an observed vector and its azimuth.
+void ToDegrees(const double observed[3], double azimuth, double& altitudeDeg, double& azimuthDeg) noexcept
+{
+    const double zenithDistance =
+        std::atan2(std::sqrt(observed[0] * observed[0] + observed[1] * observed[1]), observed[2]);
     altitudeDeg = 90.0 - zenithDistance * ERFA_DR2D;
     double degrees = eraAnp(azimuth) * ERFA_DR2D;
     if (degrees >= 360.0)
         degrees = 0.0;
     azimuthDeg = degrees;
+}
+
+}  // namespace
+
+void ObservedPlace::Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept
+{
+    double observed[3], azimuth;
+    ObservedVector(rc, dc, observed, azimuth);
+    ToDegrees(observed, azimuth, altitudeDeg, azimuthDeg);
+}
+
+// eraAtioq's last step: the observed vector turned from the horizon to the
+// hour angle and declination (both frames right-handed), the right
+// ascension from the local Earth rotation angle.
+void ObservedPlace::ObserveEquatorial(double rc, double dc, ObservedDirection& out) const noexcept
+{
+    double observed[3], azimuth;
+    ObservedVector(rc, dc, observed, azimuth);
+    ToDegrees(observed, azimuth, out.altitude, out.azimuth);
+    double v[3];
+    v[0] = astrom_.sphi * observed[0] + astrom_.cphi * observed[2];
+    v[1] = observed[1];
+    v[2] = -astrom_.cphi * observed[0] + astrom_.sphi * observed[2];
+    double minusHourAngle, declination;
+    eraC2s(v, &minusHourAngle, &declination);
+    out.hourAngle = -minusHourAngle;
+    out.declination = declination;
+    out.rightAscension = eraAnp(astrom_.eral + minusHourAngle);
 }
 
 }  // namespace tavik

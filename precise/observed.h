@@ -38,6 +38,15 @@ struct ObservedCounters {
     double worstCheck = 0.0;         // largest fourth difference / its limit
 };
 
+// An observed place (eraAtioq's results).
+struct ObservedDirection {
+    double altitude = 0.0;        // 90 - observed zenith distance (degrees)
+    double azimuth = 0.0;         // north through east (degrees), 0 <= A < 360
+    double hourAngle = 0.0;       // observed hour angle (radians), -pi <= h < pi
+    double declination = 0.0;     // observed declination (radians)
+    double rightAscension = 0.0;  // observed right ascension, CIO based (radians), 0 <= a < 2 pi
+};
+
 class ObservedPlace {
 public:
     explicit ObservedPlace(const PreciseSettings& settings);
@@ -83,10 +92,15 @@ public:
     // 1) The same as eraAtciq followed by eraAtioq, to rounding (below
     //    1e-9 arcsec): ERFA's ICRS-to-CIRS chain without the conversion to
     //    angles and back, and no observed hour angle, declination or right
-    //    ascension.
+    //    ascension (ObserveEquatorial gives them).
     // 2) Refraction is held at its value for about 3 degrees of elevation
     //    below that, as eraAtioq does.
     void Observe(double rc, double dc, double& altitudeDeg, double& azimuthDeg) const noexcept;
+
+    // The same with the observed hour angle, declination and right
+    // ascension, as eraAtioq forms them from the refracted vector (the same
+    // as eraAtco13's hob, dob and rob, to rounding).
+    void ObserveEquatorial(double rc, double dc, ObservedDirection& out) const noexcept;
 
     // Turns the interpolation off (every instant evaluated as eraApco13
     // does; for comparisons).
@@ -108,6 +122,9 @@ private:
     static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
 
     static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
+    // The observed place as a vector in the horizon frame (x south, y east,
+    // z up) and its azimuth (radians, north through east, unnormalised).
+    void ObservedVector(double rc, double dc, double observed[3], double& azimuth) const noexcept;
     bool Interpolated(double tt1, double tt2, SlowTerms& out) noexcept;
     void EvaluateNode(double index, SlowTerms& out) noexcept;
     const SlowTerms& Node(double index) noexcept;

@@ -1,8 +1,12 @@
 #include "precise.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 
+#include "constants.h"
 #include "driver.h"
 #include "exceptions.h"
 #include "numtext.h"
@@ -14,46 +18,45 @@ namespace {
 constexpr std::size_t kYear = 0, kMonth = 1, kDay = 2, kHours = 3, kMinutes = 4, kZone = 5, kLatitude = 6,
                       kLongitude = 7, kRaHours = 8, kDecDegrees = 11;
 
-// Days since JD 2447891.5 (1989 December 31, 0 h) are the second result.
-constexpr double kEpochJulianDay = 2447891.5;
+constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 
 // A field's value: false for an empty field; the text's conversion error,
 // or EOverflow for a value beyond the double range, is thrown.
-bool ReadField(std::string_view text, double& value)
+bool ReadField(std::string_view text, NumberFormat format, double& value)
 {
     if (text.empty())
         return false;
-    value = static_cast<double>(StrToFloat(text));
+    value = static_cast<double>(ReadNumberText(text, format));
     if (std::isinf(value))
         throw EOverflow();
     return true;
 }
 
-// Thrown for a date that cannot be used; the message names the field.
-class DateError : public Exception {
+// Thrown for a field whose value cannot be one; the message names the field.
+class FieldError : public Exception {
 public:
     using Exception::Exception;
 };
 
-std::string Num(double value) { return FloatToStr(value); }
 
 // The Julian day of 0 h of the date, in two parts added (eraCal2jd), and the
-// fraction of the day.  Throws DateError for a date that is not one.
-void DateToJulianDay(double year, double month, double day, double& utc1, double& dayFraction)
+// fraction of the day.  Throws FieldError for a date that is not one.
+void DateToJulianDay(double year, double month, double day, NumberFormat format, double& utc1, double& dayFraction)
 {
+    const auto Num = [format](double value) { return FloatToStr(value, format); };
     if (year != std::floor(year))
-        throw DateError("year " + Num(year) + " is not a whole number");
+        throw FieldError("year " + Num(year) + " is not a whole number");
     if (month != std::floor(month))
-        throw DateError("month " + Num(month) + " is not a whole number");
+        throw FieldError("month " + Num(month) + " is not a whole number");
     if (year < -4799.0)
-        throw DateError("year " + Num(year) + " is before -4799, the first year ERFA accepts");
+        throw FieldError("year " + Num(year) + " is before -4799, the first year ERFA accepts");
     if (year > static_cast<double>(std::numeric_limits<int>::max()))
-        throw DateError("year " + Num(year) + " is beyond the years ERFA accepts");
+        throw FieldError("year " + Num(year) + " is beyond the years ERFA accepts");
     if (month < 1.0 || month > 12.0)
-        throw DateError("month " + Num(month) + " is not a month (1 to 12)");
+        throw FieldError("month " + Num(month) + " is not a month (1 to 12)");
     const double whole = std::floor(day);
     const auto notADay = [&] {
-        return DateError("day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year));
+        return FieldError("day " + Num(day) + " is not a day of month " + Num(month) + " of " + Num(year));
     };
     if (!(whole >= 1.0 && whole <= 31.0))
         throw notADay();
@@ -64,15 +67,71 @@ void DateToJulianDay(double year, double month, double day, double& utc1, double
     if (status == -3)
         throw notADay();
     if (status != 0)  // the checks above leave ERFA nothing else to refuse
-        throw DateError("year " + Num(year) + " month " + Num(month) + " is not a date ERFA accepts");
+        throw FieldError("year " + Num(year) + " month " + Num(month) + " is not a date ERFA accepts");
     utc1 = djm0 + djm;
     dayFraction = day - whole;
 }
 
-void AppendNumber(double value, std::string& out)
+// The zone and the latitude must be ones.
+void CheckSite(double zone, double latitude, NumberFormat format)
+{
+    const auto Num = [format](double value) { return FloatToStr(value, format); };
+    if (!(std::fabs(zone) < 24.0))
+        throw FieldError("zone " + Num(zone) + " is not a time zone (more than -24 and less than 24 hours)");
+    if (!(std::fabs(latitude) <= 90.0))
+        throw FieldError("latitude " + Num(latitude) + " is not a latitude (-90 to 90 degrees)");
+}
+
+// The UTC of a row as ERFA counts it, from the Julian Date utc1 + utc2 of
+// the row's UTC (utc1 0 h of the local date, utc2 the day's fraction and
+// the clock time less the zone, in days, any size).
+//
+// On a day of 86,400 s ERFA's quasi Julian Date is the Julian Date and the
+// two parts stay as they are (so every other day's texts stay as they
+// were).  On a day with a step in TAI - UTC, eraDtf2d("UTC", ...) of the
+// UTC calendar date and clock time counts the day's seconds over its true
+// length: 23:59:00 on a leap-second day is 86,340 / 86,401 of the day.
+// Such a day is one where eraDtf2d gives noon another fraction than 0.5.
+// Instants outside ERFA's calendar are left as they are, for ERFA to
+// refuse.
+void ToQuasiJulianDate(double& utc1, double& utc2)
+{
+    if (!(std::fabs(utc2) < 1e7))
+        return;
+    const double days = std::floor(utc2);
+    const double day = utc1 + days;  // 0 h of the UTC date, exact
+    int year = 0, month = 0, dayOfMonth = 0;
+    double fraction = 0.0, d1 = 0.0, d2 = 0.0;
+    if (eraJd2cal(day, 0.0, &year, &month, &dayOfMonth, &fraction) != 0)
+        return;
+    if (eraDtf2d("UTC", year, month, dayOfMonth, 12, 0, 0.0, &d1, &d2) < 0 || d2 == 0.5)
+        return;
+    // The clock time of the UTC date, in whole hours and minutes and
+    // seconds below 60 (the fraction below 1, exactly: days is its floor).
+    double seconds = std::min((utc2 - days) * ERFA_DAYSEC, std::nextafter(ERFA_DAYSEC, 0.0));
+    const int hours = std::min(static_cast<int>(seconds / 3600.0), 23);
+    seconds -= 3600.0 * hours;
+    const int minutes = std::min(static_cast<int>(seconds / 60.0), 59);
+    seconds = std::min(std::max(seconds - 60.0 * minutes, 0.0), std::nextafter(60.0, 0.0));
+    if (eraDtf2d("UTC", year, month, dayOfMonth, hours, minutes, seconds, &d1, &d2) < 0)
+        return;
+    utc1 = d1;
+    utc2 = d2;
+}
+
+// A declination, its three parts added, must be one.
+void CheckDeclination(double degrees, NumberFormat format)
+{
+    const auto Num = [format](double value) { return FloatToStr(value, format); };
+    if (!(std::fabs(degrees) <= 90.0))
+        throw FieldError("declination " + Num(degrees) +
+                         " (its three parts added) is not a declination (-90 to 90 degrees)");
+}
+
+void AppendNumber(double value, NumberFormat format, std::string& out)
 {
     char text[kMaxNumberText];
-    out.append(text, FloatToChars(value, text));
+    out.append(text, FloatToChars(value, text, format));
 }
 
 void Finite(double value)
@@ -83,22 +142,78 @@ void Finite(double value)
 
 }  // namespace
 
-bool ReadOptionNumber(std::string_view text, double& value)
+ext ReadNumberText(std::string_view text, NumberFormat format)
 {
-    std::string local(text);
-    if (DecimalSeparator != '.')
-        for (char& c : local)
-            if (c == '.')
-                c = DecimalSeparator;
+    if (format.decimalSeparator != '.' && text.find('.') != std::string_view::npos) {
+        try {
+            return StrToFloat(text, NumberFormat{});
+        } catch (const EConvertError&) {
+            // Neither form: the text's own message below.
+        }
+    }
+    return StrToFloat(text, format);
+}
+
+bool ReadOptionNumber(std::string_view text, NumberFormat format, double& value)
+{
     try {
-        value = static_cast<double>(StrToFloat(local));
+        value = static_cast<double>(ReadNumberText(text, format));
     } catch (const EConvertError&) {
         return false;
     }
     return std::isfinite(value);
 }
 
-PreciseRows::PreciseRows(const PreciseSettings& settings) : place_(settings) {}
+PreciseColumns DefaultPreciseColumns()
+{
+    return {PreciseColumn::JulianDay, PreciseColumn::Days, PreciseColumn::SiderealTime, PreciseColumn::Altitude,
+            PreciseColumn::Azimuth};
+}
+
+bool ReadPreciseColumns(std::string_view list, PreciseColumns& columns, std::string& unknown)
+{
+    columns.clear();
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const auto* const begin = std::begin(kPreciseColumnNames);
+        const auto* const end = std::end(kPreciseColumnNames);
+        const auto* const found = std::find_if(begin, end, [&](const char* known) { return name == known; });
+        if (found == end) {
+            unknown = name;
+            return false;
+        }
+        columns.push_back(static_cast<PreciseColumn>(found - begin));
+        if (comma == std::string_view::npos)
+            return true;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+double PickeringAirmass(double altitudeDeg) noexcept
+{
+    return 1.0 / std::sin((altitudeDeg + 244.0 / (165.0 + 47.0 * std::pow(altitudeDeg, 1.1))) * ERFA_DD2R);
+}
+
+namespace {
+
+bool IsInstantColumn(PreciseColumn column) noexcept
+{
+    return column == PreciseColumn::JulianDay || column == PreciseColumn::Days ||
+           column == PreciseColumn::SiderealTime;
+}
+
+}  // namespace
+
+PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns)
+    : place_(settings), format_(format), columns_(std::move(columns))
+{
+    while (instantLead_ < columns_.size() && IsInstantColumn(columns_[instantLead_]))
+        ++instantLead_;
+    for (const PreciseColumn column : columns_)
+        equatorial_ = equatorial_ || column == PreciseColumn::HourAngle || column == PreciseColumn::RightAscension ||
+                      column == PreciseColumn::Declination || column == PreciseColumn::ParallacticAngle;
+}
 
 bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
 {
@@ -116,7 +231,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 
         double v[kPreciseFieldCount] = {};
         for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
-            if (!ReadField(fields[i], v[i])) {
+            if (!ReadField(fields[i], format_, v[i])) {
                 out += "error: ";
                 out += kEmptyFieldMessage;
                 return false;
@@ -126,52 +241,99 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         if (!sameInstant) {
             haveInstant_ = false;
             double utc1 = 0.0, dayFraction = 0.0;
-            DateToJulianDay(v[kYear], v[kMonth], v[kDay], utc1, dayFraction);
-            const double utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
+            DateToJulianDay(v[kYear], v[kMonth], v[kDay], format_, utc1, dayFraction);
+            CheckSite(v[kZone], v[kLatitude], format_);
+            double utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
             const double elong = v[kLongitude] * ERFA_DD2R;
             const double phi = v[kLatitude] * ERFA_DD2R;
             Finite(utc2);
             Finite(elong);
-            Finite(phi);
+            ToQuasiJulianDate(utc1, utc2);
             const double julianDay = utc1 + utc2;
             if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
-                out += "error: the instant (Julian day " + FloatToStr(julianDay) +
+                out += "error: the instant (Julian day " + FloatToStr(julianDay, format_) +
                        ") is outside the dates ERFA accepts";
                 return false;
             }
-            instantResults_.clear();
-            AppendNumber(julianDay, instantResults_);
-            instantResults_ += '\t';
+            instantColumnTexts_[0].clear();
+            AppendNumber(julianDay, format_, instantColumnTexts_[0]);
             // From the two parts: utc1 - 2447891.5 is exact, so the days keep
             // every digit of the day fraction (julianDay - 2447891.5 would
             // carry the rounding of the Julian day, 2e-10 d).
-            AppendNumber((utc1 - kEpochJulianDay) + utc2, instantResults_);
-            instantResults_ += '\t';
-            AppendNumber(place_.SiderealHours(), instantResults_);
-            instantResults_ += '\t';
+            instantColumnTexts_[1].clear();
+            AppendNumber((utc1 - kEpochJulianDay) + utc2, format_, instantColumnTexts_[1]);
+            instantColumnTexts_[2].clear();
+            AppendNumber(place_.SiderealHours(), format_, instantColumnTexts_[2]);
+            instantResults_.clear();
+            for (std::size_t k = 0; k < instantLead_; ++k) {
+                instantResults_ += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+                instantResults_ += '\t';
+            }
+            latitude_ = phi;
             for (std::size_t i = 0; i < kInstantFields; ++i)
                 instantTexts_[i].assign(fields[i]);
             haveInstant_ = true;
         }
 
         const double rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
-        const double dc = (v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0) * ERFA_DD2R;
+        const double decDegrees = v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0;
+        const double dc = decDegrees * ERFA_DD2R;
         Finite(rc);
         Finite(dc);
-        double altitude = 0.0, azimuth = 0.0;
-        place_.Observe(rc, dc, altitude, azimuth);
-        if (!std::isfinite(altitude) || !std::isfinite(azimuth)) {
+        CheckDeclination(decDegrees, format_);
+        ObservedDirection place;
+        if (equatorial_)
+            place_.ObserveEquatorial(rc, dc, place);
+        else
+            place_.Observe(rc, dc, place.altitude, place.azimuth);
+        if (!std::isfinite(place.altitude) || !std::isfinite(place.azimuth) || !std::isfinite(place.hourAngle) ||
+            !std::isfinite(place.declination)) {
             // Values ERFA takes but cannot make a place of (a height of
             // 1e300 m puts the observer beyond the speed of light).
             out += "error: no observed place for these values";
             return false;
         }
         out += instantResults_;
-        AppendNumber(altitude, out);
-        out += '\t';
-        AppendNumber(azimuth, out);
+        for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
+            if (k != instantLead_)
+                out += '\t';
+            switch (columns_[k]) {
+            case PreciseColumn::JulianDay:
+            case PreciseColumn::Days:
+            case PreciseColumn::SiderealTime:
+                out += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+                break;
+            case PreciseColumn::Altitude:
+                AppendNumber(place.altitude, format_, out);
+                break;
+            case PreciseColumn::Azimuth:
+                AppendNumber(place.azimuth, format_, out);
+                break;
+            case PreciseColumn::HourAngle:
+                AppendNumber(place.hourAngle * kHoursPerRadian, format_, out);
+                break;
+            case PreciseColumn::RightAscension:
+                AppendNumber(place.rightAscension * kHoursPerRadian, format_, out);
+                break;
+            case PreciseColumn::Declination:
+                AppendNumber(place.declination * ERFA_DR2D, format_, out);
+                break;
+            case PreciseColumn::ParallacticAngle:
+                AppendNumber(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, format_, out);
+                break;
+            case PreciseColumn::Airmass:
+                if (place.altitude >= 0.0)
+                    AppendNumber(PickeringAirmass(place.altitude), format_, out);
+                break;
+            }
+        }
+        if (instantLead_ == columns_.size() && !out.empty() && out.size() > start)
+            out.pop_back();  // the TAB after the last instant column
         return true;
-    } catch (const DateError& e) {
+    } catch (const EConvertError&) {
+        out.resize(start);
+        throw;
+    } catch (const FieldError& e) {
         out.resize(start);
         out += "error: ";
         out += e.Message();

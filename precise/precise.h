@@ -12,37 +12,98 @@
 //   longitude          degrees east positive
 //   RA h m s, Dec d m s  ICRS; each angle's three parts added as signed
 //                      numbers
-// The instant: utc1 = Julian day of 0 h of the date, utc2 = day fraction +
-// (hours + minutes / 60 - zone) / 24.  The five results: utc1 + utc2; that
+// A field takes "." as well as the locale's decimal separator.  Impossible
+// values stop the row with a message naming the field: a latitude or a
+// declination (its parts added) beyond 90 degrees either way, a zone of 24 h
+// or more either way.  Right ascension and longitude wrap (any finite value).
+//
+// The instant is UTC as ERFA counts it: the local date and clock time less
+// the zone give the UTC date and clock time (minutes of 60 or more, a zone
+// or a day fraction carry over into the hours and the date as arithmetic),
+// and eraDtf2d("UTC", ...) makes the two-part quasi Julian Date of them.  On
+// a day of 86,400 s that is the Julian Date, utc1 = 0 h of the local date,
+// utc2 = day fraction + (hours + minutes / 60 - zone) / 24; on a day with a
+// step in TAI - UTC (a leap second, the steps before 1972) ERFA counts the
+// day's seconds over its true length, 86,401 s for a leap second.
+//
+// The columns (default jd, days, lst, alt, az): the quasi Julian Date; that
 // minus 2447891.5; the local apparent sidereal time (hours); the observed
-// altitude and azimuth (degrees).
+// altitude and azimuth (degrees); and on request the observed hour angle
+// (hours), right ascension (hours) and declination (degrees), CIO based, as
+// eraAtioq returns them; the parallactic angle (eraHd2pa of the observed
+// hour angle and declination, degrees); the air mass (Pickering 2002 of the
+// observed altitude, empty below the horizon).
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "numtext.h"
 #include "observed.h"
 
 namespace tavik {
 
 inline constexpr int kPreciseFieldCount = 14;
 
-// Reads an option's number: a number text in the locale's form (as the rows
-// are read), or with "." as its decimal separator.  Returns false for
+// Reads a number text in `format`, or with "." as its decimal separator.
+// Throws the text's own EConvertError when it is neither.
+ext ReadNumberText(std::string_view text, NumberFormat format);
+
+// Reads an option's number as ReadNumberText does.  Returns false for
 // anything else, or a value beyond the double range.
-bool ReadOptionNumber(std::string_view text, double& value);
+bool ReadOptionNumber(std::string_view text, NumberFormat format, double& value);
+
+// The result columns a row may give.
+enum class PreciseColumn : std::uint8_t {
+    JulianDay,
+    Days,
+    SiderealTime,
+    Altitude,
+    Azimuth,
+    HourAngle,
+    RightAscension,
+    Declination,
+    ParallacticAngle,
+    Airmass,
+};
+using PreciseColumns = std::vector<PreciseColumn>;
+
+// The columns' names in --columns, in the order of the enum.
+inline constexpr const char* kPreciseColumnNames[] = {"jd", "days", "lst", "alt", "az",
+                                                      "ha", "ra",   "dec", "pa",  "airmass"};
+
+// jd, days, lst, alt, az: the output without --columns.
+PreciseColumns DefaultPreciseColumns();
+
+// Reads a comma-separated list of column names.  Returns false with
+// `unknown` set to the first name that is not one (an empty list, or an
+// empty name between commas, is not one either).
+bool ReadPreciseColumns(std::string_view list, PreciseColumns& columns, std::string& unknown);
+
+// Air mass of an observed altitude by Pickering (2002), "The Southern Limits
+// of the Ancient Star Catalog", DIO 12: 1 / sin(h + 244 / (165 + 47 h^1.1)),
+// h in degrees, meant for the apparent (refracted) altitude.  Given: h in
+// degrees, 0 to 90.  Returned: the air mass, 1 at the zenith, about 38.8 at
+// the horizon.
+double PickeringAirmass(double altitudeDeg) noexcept;
 
 // The rows of one stream, with what consecutive rows share kept between
 // them.  Memory stays the same whatever the number of rows.
 class PreciseRows {
 public:
-    explicit PreciseRows(const PreciseSettings& settings);
+    // Rows are read and their results written in `format`.
+    PreciseRows(const PreciseSettings& settings, NumberFormat format,
+                PreciseColumns columns = DefaultPreciseColumns());
 
     // Calculates one row given as its fourteen field texts (the missing ones
-    // empty) and sets `out` to its output line without line end: the five
-    // result texts joined by TABs, or "error: " and a message.  Returns true
-    // when the row completed.
+    // empty) and sets `out` to its output line without line end: the
+    // columns' texts joined by TABs, or "error: " and a message.  Returns
+    // true when the row completed.  A field that is not a number throws its
+    // EConvertError (with `out` as it was), for the caller's error line,
+    // which shows the field's text.
     bool Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
 
     // The same, appending the output line to `out`.
@@ -52,13 +113,22 @@ public:
 
 private:
     ObservedPlace place_;
+    NumberFormat format_;
+    PreciseColumns columns_;
+    // The leading columns that depend on the instant and site alone: their
+    // texts are kept, with their TABs, in instantResults_.
+    std::size_t instantLead_ = 0;
+    bool equatorial_ = false;  // a column needs the observed hour angle and declination
+    double latitude_ = 0.0;    // radians, of the kept instant and site
 
     // The instant and site fields of the last row whose instant and site
-    // were valid, and the text of its first three results (with their TABs).
+    // were valid, the text of its leading instant columns (with their
+    // TABs), and the texts of each instant column.
     static constexpr std::size_t kInstantFields = 8;
     bool haveInstant_ = false;
     std::array<std::string, kInstantFields> instantTexts_;
     std::string instantResults_;
+    std::array<std::string, 3> instantColumnTexts_;
 };
 
 }  // namespace tavik

@@ -25,7 +25,7 @@ CUPSD=/usr/sbin/cupsd
 
 die() { echo "cups-sandbox: $*" >&2; exit 1; }
 
-usage() {
+usage_error() {
     echo "usage: $0 start DIR [--no-printer] | add-printer DIR | stop DIR" >&2
     exit 2
 }
@@ -41,6 +41,10 @@ instance_of() {
 
 # shellcheck source=scripts/sandbox-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sandbox-lib.sh"
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+source "$root/scripts/lib.sh"
+help_if_asked "$0" "$@"
 sandbox_name_failures cups-sandbox
 
 reachable_by_lp() {
@@ -230,24 +234,24 @@ stop() {
     fi
 }
 
-[[ $# -ge 2 ]] || usage
+[[ $# -ge 2 ]] || usage_error
 case "$1" in
     start)
         with_printer=1
         if [[ $# -eq 3 && $3 == --no-printer ]]; then
             with_printer=0
         elif [[ $# -ne 2 ]]; then
-            usage
+            usage_error
         fi
         start "$2" "$with_printer"
         ;;
     add-printer)
-        [[ $# -eq 2 ]] || usage
+        [[ $# -eq 2 ]] || usage_error
         add_printer "$2"
         ;;
     stop)
-        [[ $# -eq 2 ]] || usage
+        [[ $# -eq 2 ]] || usage_error
         stop "$2"
         ;;
-    *) usage ;;
+    *) usage_error ;;
 esac

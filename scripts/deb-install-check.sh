@@ -3,11 +3,14 @@
 # that nothing of it is left. Meant for a throw-away Debian 12 root:
 # scripts/fresh-debian-check.sh --package DEB runs it in one.
 #
-# Usage: deb-install-check.sh DEB WORKDIR
+# Usage: deb-install-check.sh DEB WORKDIR   (lib.sh beside it)
 #   WORKDIR holds example.sh (the README's tavik-calc command) and
 #   example.want (the line the README shows for it); logs and file lists go
 #   there too.
 set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+help_if_asked "$0" "$@"
 export DEBIAN_FRONTEND=noninteractive
 deb=$1
 work=$2
@@ -36,10 +39,11 @@ dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-before.txt"
 snapshot >"$work/files-before.txt"
 say "$(wc -l <"$work/files-before.txt") files and folders before the package"
 
-# 1. Install: apt pulls every dependency.
+# 1. Install as the README says, from the folder where the package is: apt
+# pulls every dependency.
 start=$(now)
-if apt-get install -y "$deb" >"$work/install.log" 2>&1; then
-    say "apt-get install $deb: $(since "$start") s"
+if (cd "$(dirname "$deb")" && apt-get install -y "./$(basename "$deb")") >"$work/install.log" 2>&1; then
+    say "apt-get install ./$(basename "$deb") (in $(dirname "$deb")): $(since "$start") s"
 else
     tail -n 40 "$work/install.log"
     fail "apt-get install $deb"
@@ -100,7 +104,7 @@ if [[ -n $win ]]; then
     xdotool mousemove --window "$win" 16 10 click 1
     sleep 0.5
     xdotool key --delay 100 Right Up Return
-    help=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavik\.hlp - Help$' 2>/dev/null | head -n 1)
+    help=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrane Help$' 2>/dev/null | head -n 1)
     missing=$(xdotool search --onlyvisible --name '^Help$' 2>/dev/null | head -n 1)
     if [[ -n $help && -z $missing && ! -e $work/run/Tavik.hlp && ! -e /usr/bin/Tavik.hlp ]]; then
         say "help: Info > Help opened Tavik.hlp from /usr/share/tavik"
@@ -113,6 +117,13 @@ else
 fi
 kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
 kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+# Started as root without a session's runtime folder, it makes its own and
+# says nothing of it.
+if grep -q 'XDG_RUNTIME_DIR' "$work/tavik.log"; then
+    fail "tavik, started without XDG_RUNTIME_DIR, printed: $(grep 'XDG_RUNTIME_DIR' "$work/tavik.log")"
+else
+    say "tavik: no line about XDG_RUNTIME_DIR (started as root without one)"
+fi
 
 # 4. Purge: nothing of the package may stay.
 start=$(now)

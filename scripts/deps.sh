@@ -12,6 +12,9 @@
 #   EXTRA-PACKAGE  further packages to make sure of
 set -euo pipefail
 
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/lib.sh"
+
 all=1
 groups=()
 extra=()
@@ -19,7 +22,7 @@ for arg in "$@"; do
     case "$arg" in
         --run-only) all=0 ;;
         --headless|--bench|--fuzz|--package) all=0; groups+=("${arg#--}") ;;
-        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         -*) echo "deps.sh: unknown option: $arg" >&2; exit 2 ;;
         *) extra+=("$arg") ;;
     esac
@@ -50,14 +53,15 @@ bench_pkgs=(
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 # The Debian package: dpkg-shlibdeps (the Depends field) and dpkg-buildflags,
-# file (CPack's test for which files are programs), lintian.
-package_pkgs=(dpkg-dev file lintian)
+# file (CPack's test for which files are programs), lintian; debootstrap for
+# its check on a fresh root (fresh-debian-check.sh --package).
+package_pkgs=(dpkg-dev file lintian debootstrap)
 
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
 # program, a window manager and its tools with screenshots, GNOME's dark
 # style through Qt's GTK theme, a Wayland compositor (weston), the
 # accessibility bus and its Python client, a CUPS server with a PDF
-# printer, the soak run's tools.
+# printer, the soak run's tools, the desktop entry's validator.
 test_pkgs=(
     libgtest-dev libgmock-dev
     xauth xdotool vncsnapshot
@@ -67,6 +71,7 @@ test_pkgs=(
     time
     locales-all
     at-spi2-core python3-pyatspi dbus
+    desktop-file-utils
 )
 
 wanted=("${run_pkgs[@]}")
@@ -112,4 +117,4 @@ export DEBIAN_FRONTEND=noninteractive
 # Recommends are left out: they would pull in avahi, colord and cups-browsed,
 # none of which the build or the tests use.
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"

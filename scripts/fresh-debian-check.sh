@@ -5,7 +5,8 @@
 #   1. runs scripts/run.sh without a display: it must say so in one line, start
 #      Tavik on a private virtual display (the window must appear there) and
 #      keep running until it is stopped;
-#   2. runs scripts/test.sh: it must pass.
+#   2. runs scripts/test.sh --no-skip: it must pass, with no test skipped
+#      (everything the tests need is installed there, so a skip is a fault).
 # With --package DEB it checks the Debian package instead, in a root without the
 # clone (scripts/deb-install-check.sh, run inside the root): `apt-get install
 # ./DEB` pulls every dependency, the README's tavik-calc example gives exactly
@@ -13,7 +14,8 @@
 # help in the installed place, and `apt-get purge tavik` leaves no file of the
 # package behind (the root's files are listed before and after).
 # Everything is downloaded from the Debian mirror this machine's apt uses.
-# Not run by CI: it needs root, debootstrap and a few GB of downloads and disk.
+# It needs root and debootstrap; CI (.ci/run) runs the package check (about
+# five minutes), the two commands take a few GB of downloads and disk.
 #
 # Usage: scripts/fresh-debian-check.sh [OPTION]...
 #   --dir DIR      make the root in DIR (must not exist; default: a new
@@ -26,13 +28,16 @@
 #                  of the working tree over the clone, to check work before it
 #                  is committed
 #   --skip-run     do not run scripts/run.sh
-#   --skip-test    do not run scripts/test.sh
+#   --skip-test    do not run scripts/test.sh --no-skip
 #   --package DEB  check the Debian package DEB (see above) instead of the
 #                  two commands
 # Logs go to the root's /root/*.log and are printed on failure.
 set -euo pipefail
 
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# lib.sh wants the checkout in $root while it is read; below, $root is the
+# new system's root.
+root=$src source "$src/scripts/lib.sh"
 suite=bookworm
 root=""
 keep=0
@@ -61,7 +66,7 @@ while [[ $# -gt 0 ]]; do
         --skip-run) do_run=0 ;;
         --skip-test) do_test=0 ;;
         --package) package=${2:?--package needs a .deb file}; shift ;;
-        -h|--help) sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) usage "$0"; exit 0 ;;
         *) die "unknown argument: $1 (see --help)" ;;
     esac
     shift
@@ -156,6 +161,7 @@ cleanup() {
             sleep 0.5
         fi
     fi
+    rm -f "$root.debootstrap.log"
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null ||
             say "could not unmount ${mounts[i]}"
@@ -237,7 +243,7 @@ if [[ -n $package ]]; then
     check=/root/check
     mkdir -p "$root$check"
     cp "$package" "$root$check/"
-    cp "$src/scripts/deb-install-check.sh" "$root$check/"
+    cp "$src/scripts/deb-install-check.sh" "$src/scripts/lib.sh" "$root$check/"
     # The README's tavik-calc example: the first command under "## tavik-calc"
     # and the line shown after it.
     awk -v dir="$root$check" '
@@ -353,14 +359,14 @@ fi
 
 # 4. The test command.
 if [[ $do_test -eq 1 ]]; then
-    say "running scripts/test.sh (log: /root/test.log)"
+    say "running scripts/test.sh --no-skip (log: /root/test.log)"
     if timeout --signal=TERM --kill-after=60 "$test_limit" \
-        chroot "$root" "${clean_env[@]}" bash -c 'cd /root/tavik && exec scripts/test.sh' </dev/null >"$root/root/test.log" 2>&1; then
-        say "PASS: scripts/test.sh: $(grep -E 'tests passed|tests failed' "$root/root/test.log" | tail -n 1)"
+        chroot "$root" "${clean_env[@]}" bash -c 'cd /root/tavik && exec scripts/test.sh --no-skip' </dev/null >"$root/root/test.log" 2>&1; then
+        say "PASS: scripts/test.sh --no-skip: $(grep -E 'tests passed|tests failed' "$root/root/test.log" | tail -n 1), $(grep -E '^test.sh: no test skipped' "$root/root/test.log" | tail -n 1 | sed 's/^test.sh: //')"
     else
         status=$?
         failed=1
-        say "FAIL: scripts/test.sh ended with status $status"
+        say "FAIL: scripts/test.sh --no-skip ended with status $status"
         show_log /root/test.log 100
     fi
 fi

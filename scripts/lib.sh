@@ -8,6 +8,16 @@ usage() {
     sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$1"
 }
 
+# For scripts whose arguments are not options of their own (commands,
+# folders, the program's arguments): prints the usage and ends the script
+# when the first argument is -h or --help.  Called before anything else:
+# help_if_asked FILE "$@"
+help_if_asked() {
+    case ${2:-} in
+        -h|--help) usage "$1"; exit 0 ;;
+    esac
+}
+
 # Makes sure the Debian packages are installed (all of them, or the groups
 # and extra packages named; see deps.sh): need_packages [OPTION] [PACKAGE...]
 need_packages() {

@@ -37,7 +37,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_STRIP="$root/cmake/debian/strip.sh" \
     -DBUILD_TESTING=OFF -DTAVIK_BUILD_TESTS=OFF -DTAVIK_BUILD_BENCH=OFF \
     --no-warn-unused-cli
-cmake --build "$build"
+cmake --build "$build" -j2
 rm -f "$build"/tavik_*.deb
 (cd "$build" && cpack -G DEB)
 

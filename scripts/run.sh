@@ -3,11 +3,17 @@
 # Without a reachable graphical display it runs the program on a private
 # virtual display (Xvfb) served through VNC on 127.0.0.1 only, behind a fresh
 # password shown once on this terminal.
+#
+# Usage: scripts/run.sh [-h | --help] [--] [PROGRAM-ARGUMENT...]
+#   -h, --help  print this and do nothing else
+#   --          what follows goes to the program, even -h or --help
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source "$root/scripts/lib.sh"
+help_if_asked "$0" "$@"
+[[ ${1:-} != -- ]] || shift
 
 need_packages --run-only
 build_preset release

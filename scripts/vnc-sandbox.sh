@@ -18,13 +18,17 @@ set -euo pipefail
 
 die() { echo "vnc-sandbox: $*" >&2; exit 1; }
 
-usage() {
+usage_error() {
     echo "usage: $0 start DIR | stop DIR" >&2
     exit 2
 }
 
 # shellcheck source=scripts/sandbox-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sandbox-lib.sh"
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+source "$root/scripts/lib.sh"
+help_if_asked "$0" "$@"
 sandbox_name_failures vnc-sandbox
 
 start() {
@@ -74,9 +78,9 @@ stop() {
     rm -f "$dir/x11vnc.pid" "$dir/x11vnc.pass" "$dir/x11vnc.out"
 }
 
-[[ $# -eq 2 ]] || usage
+[[ $# -eq 2 ]] || usage_error
 case "$1" in
     start) start "$2" ;;
     stop) stop "$2" ;;
-    *) usage ;;
+    *) usage_error ;;
 esac

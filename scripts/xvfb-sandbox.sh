@@ -10,13 +10,17 @@ set -euo pipefail
 
 die() { echo "xvfb-sandbox: $*" >&2; exit 1; }
 
-usage() {
+usage_error() {
     echo "usage: $0 start DIR [WxH] | stop DIR" >&2
     exit 2
 }
 
 # shellcheck source=scripts/sandbox-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sandbox-lib.sh"
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+source "$root/scripts/lib.sh"
+help_if_asked "$0" "$@"
 sandbox_name_failures xvfb-sandbox
 
 start() {
@@ -70,5 +74,5 @@ stop() {
 case "${1:-}:$#" in
     start:2 | start:3) start "$2" "${3:-}" ;;
     stop:2) stop "$2" ;;
-    *) usage ;;
+    *) usage_error ;;
 esac

@@ -17,8 +17,12 @@ using namespace tavik::testing;
 namespace {
 
 const QString kEmptyField = QStringLiteral("You must enter the numbers");
-const QStringList kWorkedResults = {"2452611.39583333", "4719.89583333349", "2.2769022956494", "25.671121536764",
-                                    "122.642358270162"};
+const QStringList kWorkedResultTexts = [] {
+    QStringList texts;
+    for (const char* text : kWorkedResults)
+        texts << QString::fromLatin1(text);
+    return texts;
+}();
 
 // The name of a row: the field and the text.
 QByteArray RowName(int field, const QString& text)
@@ -102,7 +106,7 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        QCOMPARE(Texts(window), kWorkedResults);
+        QCOMPARE(Texts(window), kWorkedResultTexts);
 
         FieldEdit* edit = window.form->Inputs()[static_cast<std::size_t>(field)];
         edit->SetText(input.toStdString());
@@ -129,7 +133,7 @@ private slots:
 
         edit->SetText(kWorkedExample[static_cast<std::size_t>(field)]);
         window.Calculate();
-        QCOMPARE(Texts(window), kWorkedResults);
+        QCOMPARE(Texts(window), kWorkedResultTexts);
         QCOMPARE(recorder.boxes.size(), box.isEmpty() ? std::size_t{0} : std::size_t{1});
     }
 

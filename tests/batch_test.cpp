@@ -19,8 +19,9 @@
 
 #include <sys/wait.h>
 
-#include "batch.h"
+#include "lines.h"
 #include "numtext.h"
+#include "workedexample.h"
 
 using tavik::ProcessLine;
 using tavik::ProcessStream;
@@ -28,41 +29,22 @@ using tavik::WorkingRecord;
 
 namespace {
 
-constexpr const char* kWorked = "2002\t12\t2\t21\t30\t-5\t40\t75\t5\t35\t17.3\t-5\t-23\t-28";
-constexpr const char* kWorkedResults =
-    "2452611.39583333\t4719.89583333349\t2.2769022956494\t25.671121536764\t122.642358270162";
+using tavik::testing::TabSeparated;
+
+const std::string kWorked = TabSeparated(tavik::testing::kWorkedExample);
+const std::string kWorkedResults = TabSeparated(tavik::testing::kWorkedResults);
 
 std::string Worked(const std::string& suffix) { return kWorked + suffix; }
 
 // The worked example with one field (1-based) replaced.
 std::string WorkedWith(int field, const std::string& text)
 {
-    std::string line;
-    int current = 1;
-    for (const char* p = kWorked;; ++p) {
-        if (*p == '\t' || *p == '\0') {
-            if (current == field)
-                line += text;
-            if (*p == '\0')
-                break;
-            line += '\t';
-            ++current;
-        } else if (current != field) {
-            line += *p;
-        }
-    }
-    return line;
+    return tavik::testing::WorkedExampleLineWith(static_cast<std::size_t>(field - 1), text);
 }
-
-// Restores the separator whatever a test did.
-class BatchSeparator : public ::testing::Test {
-protected:
-    void TearDown() override { tavik::DecimalSeparator = '.'; }
-};
 
 struct LineCase {
     std::string line;
-    const char* out;
+    std::string out;
     bool completed;
 };
 
@@ -77,17 +59,17 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
         {"2002\t12\t2", "error: You must enter the numbers", false},
         {Worked("\r"), kWorkedResults, true},
         {"", "error: You must enter the numbers", false},
-        {"2002\t12\t2\t21\t30\t0\t51.48\t0\t5\t55\t10\t7\t24\t25",
-         "2452611.39583333\t4719.89583333349\t2.3289225666494\t27.7174746074193\t115.227924101003", true},
+        {TabSeparated(tavik::testing::kGreenwichExample), TabSeparated(tavik::testing::kGreenwichResults), true},
         {WorkedWith(2, ""), "error: You must enter the numbers", false},
         {WorkedWith(7, " 40 "), kWorkedResults, true},
         {Worked("\t"), "error: expected 14 tab-separated fields, got 15", false},
         {Worked("\t1\t2\t3\t4\t5\t6"), "error: expected 14 tab-separated fields, got 20", false},
         {WorkedWith(1, "abc"), "error: 'abc' is not a valid floating point value.", false},
         {WorkedWith(14, "-28x"), "error: '-28x' is not a valid floating point value.", false},
-        // Only the one CR before the line end is dropped.
-        {Worked("\r\r"), "error: '-28\r' is not a valid floating point value.", false},
-        {WorkedWith(1, "2002\r"), "error: '2002\r' is not a valid floating point value.", false},
+        // Only the one CR before the line end is dropped; one inside a field
+        // is shown escaped.
+        {Worked("\r\r"), "error: '-28\\r' is not a valid floating point value.", false},
+        {WorkedWith(1, "2002\r"), "error: '2002\\r' is not a valid floating point value.", false},
         {WorkedWith(9, "1e400"), "error: Floating point overflow.", false},
         {WorkedWith(6, "1e19"), "error: Invalid floating point operation.", false},
         // The declination's parts are added as signed numbers.
@@ -99,20 +81,68 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
     std::string out = "left over";
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ProcessLine(c.line, record, out), c.completed);
+        EXPECT_EQ(ProcessLine(c.line, record, tavik::NumberFormat{}, out), c.completed);
         EXPECT_EQ(out, c.out);
     }
 }
 
-TEST_F(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
+// An echoed field is safe to print: controls, invisible marks and bytes that
+// are not UTF-8 escaped, and cut after 80 characters; printable text (UTF-8
+// included) and every other message as they were.
+TEST(ProcessLine, EchoedFieldsAreSafeToPrint)
 {
-    tavik::DecimalSeparator = ',';
+    const std::string tail = "' is not a valid floating point value.";
+    const std::string eighty = std::string(79, '7') + "x";
+    const std::string cut = std::string(80, '7') + "\xE2\x80\xA6";  // "…"
+    const struct {
+        std::string field;
+        std::string shown;
+    } cases[] = {
+        {std::string("1\0002", 3), "1\\x002"},
+        {"\xEF\xBB\xBF" "2002", "\\xef\\xbb\\xbf2002"},           // a byte-order mark
+        {"20\xFF\xC3", "20\\xff\\xc3"},                              // not UTF-8, cut short
+        {"\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // overlong, surrogate
+        {"a\x1B[31mb\x7F", "a\\x1b[31mb\\x7f"},                      // escape sequence, DEL
+        {"\xE2\x80\xAEx\xC2\x85", "\\xe2\\x80\\xaex\\xc2\\x85"},  // override, C1 control
+        {"Gr\xC3\xBC\xC3\x9F" "e \\ 'x'", "Gr\xC3\xBC\xC3\x9F" "e \\ 'x'"},  // printable as it is
+        {eighty, eighty},
+        {eighty + "9", std::string(79, '7') + "x\xE2\x80\xA6"},
+        {std::string(10000, '7') + "x", cut},
+        // Characters are counted, not bytes, nor the escapes' length.
+        {std::string(100, '\x01'), [] {
+             std::string s;
+             for (int k = 0; k < 80; ++k)
+                 s += "\\x01";
+             return s + "\xE2\x80\xA6";
+         }()},
+    };
     WorkingRecord record;
     std::string out;
-    EXPECT_TRUE(ProcessLine(WorkedWith(11, "17,3"), record, out));
-    EXPECT_EQ(out, "2452611,39583333\t4719,89583333349\t2,2769022956494\t25,671121536764\t122,642358270162");
-    EXPECT_FALSE(ProcessLine(kWorked, record, out));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_FALSE(ProcessLine(WorkedWith(1, c.field), record, tavik::NumberFormat{}, out));
+        EXPECT_EQ(out, "error: '" + c.shown + tail);
+    }
+}
+
+// The comma of the run's number format, by the line and by the calculator
+// that the stream engine gives each job.
+TEST(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
+{
+    const tavik::NumberFormat comma{','};
+    const std::string results = "2452611,39583333\t4719,89583333349\t2,2769022956494\t25,671121536764\t122,642358270162";
+    WorkingRecord record;
+    std::string out;
+    EXPECT_TRUE(ProcessLine(WorkedWith(11, "17,3"), record, comma, out));
+    EXPECT_EQ(out, results);
+    EXPECT_FALSE(ProcessLine(kWorked, record, comma, out));
     EXPECT_EQ(out, "error: '17.3' is not a valid floating point value.");
+
+    tavik::BatchMode mode;
+    mode.format = comma;
+    tavik::LineCalculator calculator(mode);
+    EXPECT_TRUE(calculator.Process(WorkedWith(11, "17,3"), out));
+    EXPECT_EQ(out, results);
 }
 
 namespace {

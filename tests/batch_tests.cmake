@@ -1,7 +1,7 @@
 # tavik-calc: the line contract through tavik_batch, and the real program
 # over the sample file shipped with it.
 add_executable(batch_tests batch_test.cpp)
-target_link_libraries(batch_tests PRIVATE tavik_batch Qt6::Core GTest::gtest_main)
+target_link_libraries(batch_tests PRIVATE tavik_batch tavik_testsupport Qt6::Core GTest::gtest_main)
 target_compile_definitions(batch_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>")
 add_dependencies(batch_tests tavik-calc)
 tavik_warnings(batch_tests)

@@ -46,40 +46,30 @@ TEST(Calculation, WorkedExampleGivesTheFiveTexts)
     EXPECT_TRUE(c.io.boxes.empty());
 }
 
-TEST(Calculation, WorkedExampleIntermediateValues)
+// The steps stored on the way reach the user only through the five results
+// (the window shows them; the data file and the printout carry them), so the
+// tables here pin those.  One step needs cases of its own: the 0.0001 of
+// 30.6001 days per month changes no whole month's result, as 30.6 x (month
+// + 1) never falls just under a whole number there.  A month typed with a
+// fraction just under a whole one shows it: 30.6 would truncate
+// 30.6 x 4.99999 = 152.9997 to a day less than the whole month gives.
+TEST(Calculation, MonthJustUnderAWholeOneGivesTheWholeMonthsDay)
 {
-    const WorkingRecord r = Calc(WorkedExample()).record;
-    EXPECT_EQ(r.minuteHours, 0.5);
-    EXPECT_EQ(r.dayFraction, 0.8958333333333334);
-    EXPECT_EQ(r.utRaw, 26.5);
-    EXPECT_EQ(r.utHours, 2.5);
-    EXPECT_EQ(r.centuryValue, 20.02);
-    EXPECT_EQ(r.centuryInt, 20);
-    EXPECT_EQ(r.leapInt, 5);
-    EXPECT_EQ(r.gregorianValue, -13.02);
-    EXPECT_EQ(r.gregorianInt, -13);
-    EXPECT_EQ(r.yearDays, 731230.5);
-    EXPECT_EQ(r.yearDaysInt, 731230);
-    EXPECT_EQ(r.monthDays, 397.8013);
-    EXPECT_EQ(r.monthDaysInt, 397);
-    EXPECT_EQ(r.julianDay, 2452611.3958333335);
-    EXPECT_EQ(r.daysSinceEpoch, 4719.895833333489);
-    EXPECT_EQ(r.daysFrom2000, 1066.3958333334886);
-    EXPECT_EQ(r.centuries, 0.029196326716864847);
-    EXPECT_EQ(r.siderealAtZero, 4.770057523149404);
-    EXPECT_EQ(r.utSidereal, 2.5068447725);
-    EXPECT_EQ(r.greenwichSidereal, 7.276902295649404);
-    EXPECT_EQ(r.longitudeHours, 5);
-    EXPECT_EQ(r.directionCode, 1);
-    EXPECT_EQ(r.localSidereal, 2.2769022956494043);
-    EXPECT_EQ(r.raDecimal, 5.5881388888888885);
-    EXPECT_EQ(r.decDecimal, -5.391111111111111);
-    EXPECT_EQ(r.hourAngle, -49.66854889859226);
-    EXPECT_EQ(r.sinAltitude, 0.4332048648603941);
-    EXPECT_EQ(r.altitudeDeg, 25.671121536763973);
-    EXPECT_EQ(r.azimuthDivisor, 0.6904323952273701);
-    EXPECT_EQ(r.sinHourAngle, -0.7623131755842367);
-    EXPECT_EQ(r.azimuthDeg, 122.64235827016226);
+    const struct {
+        const char* month;
+        const char* julianDay;
+    } cases[] = {
+        {"4", "2452367.39583333"},  // 2 April 2002
+        {"3.99999", "2452367.39583333"},
+        {"9", "2452520.39583333"},
+        {"9.99999", "2452550.39583333"},  // 2 October 2002, as month 10
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("month ") + c.month);
+        const Calc calc(With({{2, c.month}}));
+        ASSERT_EQ(calc.error, "");
+        EXPECT_EQ(calc.io.results[0], c.julianDay);
+    }
 }
 
 // Dates, clock times and zones of the time reduction and Julian day.
@@ -360,10 +350,16 @@ TEST(Calculation, EveryFieldWithRejectedHugeOrTinyValues)
         {},  // Edit8: invalid after the Julian day
         {},  // Edit9: likewise
         {},  // Edit10: likewise
-        {worked[0], worked[1], worked[2], "-17.6112849649451", "82.0865389599678"},
+        // Edit11, Edit13, Edit14: angles of 1e13 to 1e15 radians.  fsin and
+        // fcos reduce them by the x87 unit's pi of 66 bits, whose error of
+        // about 2e-20 times the 2.3e14 half turns in 7.3e14 radians moves
+        // the angle by some millionths of a radian: these digits are that
+        // reduction's, not a correctly reduced sine's (the results move by
+        // about 4e-5 degrees).  They pin that the functions are the x87's.
+        {worked[0], worked[1], worked[2], "-17.6113256659751", "82.0865026834359"},
         {worked[0], worked[1], worked[2], "NAN", "NAN"},
-        {worked[0], worked[1], worked[2], "-44.7779067672391", "171.583984609187"},
-        {worked[0], worked[1], worked[2], "53.9348468569379", "61.8448886813284"},
+        {worked[0], worked[1], worked[2], "-44.7777847801937", "171.584233282865"},
+        {worked[0], worked[1], worked[2], "53.934847309786", "61.8448826556195"},
     }};
 
     // 1e-400 underflows to 0 without a message: each field gives what 0

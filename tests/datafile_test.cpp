@@ -109,8 +109,7 @@ private slots:
     void startUpDeletesTheOldFileAndNeverFollowsALink()
     {
         QTemporaryDir scratch;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(scratch.path());
+        const WorkingDirectoryGuard workingDirectory(scratch.path());
         WriteFile("tavik.dat", "old run");
         { MainWindow form; }
         QVERIFY(!QFile::exists("tavik.dat"));
@@ -121,7 +120,6 @@ private slots:
         QVERIFY(!QFileInfo("tavik.dat").isSymLink());
         QVERIFY(!QFileInfo::exists("tavik.dat"));
         QCOMPARE(ReadFile("precious.txt"), QByteArray("keep me"));
-        QDir::setCurrent(previous);
     }
 
     void readOnlyFileKeepsItsContentAndTheLinesStay()

@@ -18,10 +18,24 @@ e2e_fail() {
     exit 1
 }
 
+# Ends the test as skipped (status 77, ctest's "Skipped") because something
+# it needs is missing here: e2e_skip WHY.  Where everything the tests need is
+# meant to be installed (CI and the fresh-root check set TAVIK_FAIL_ON_SKIP=1)
+# a skip would hide a fault, so it fails instead.
+e2e_skip() {
+    if [[ ${TAVIK_FAIL_ON_SKIP:-0} == 1 ]]; then
+        echo "FAIL: $1 (a skip counts as a failure: TAVIK_FAIL_ON_SKIP=1)"
+        exit 1
+    fi
+    echo "SKIP: $1"
+    exit 77
+}
+
+# Skips the test unless every program named is installed: e2e_need PROGRAM...
 e2e_need() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+        command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
     done
 }
 

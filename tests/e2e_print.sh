@@ -9,8 +9,8 @@ tavik=$(readlink -f "$1")
 scripts=$(readlink -f "$2")
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_need Xvfb xdotool cupsd pdftotext lpadmin
-[[ $(id -u) == 0 ]] || { echo "SKIP: the cups-pdf backend needs root"; exit 77; }
-[[ -x /usr/lib/cups/backend/cups-pdf ]] || { echo "SKIP: printer-driver-cups-pdf is not installed"; exit 77; }
+[[ $(id -u) == 0 ]] || e2e_skip "the cups-pdf backend needs root"
+[[ -x /usr/lib/cups/backend/cups-pdf ]] || e2e_skip "printer-driver-cups-pdf is not installed"
 
 work=$(mktemp -d /tmp/tavik-e2e-print.XXXXXX)
 chmod 755 "$work"

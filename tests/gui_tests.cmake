@@ -2,7 +2,7 @@
 # real widgets.  Each runs in its own process with the application object.
 function(tavik_gui_test name)
   qt_add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE tavik_mainform Qt6::Test)
+  target_link_libraries(${name} PRIVATE tavik_mainform tavik_testsupport Qt6::Test)
   target_compile_definitions(${name} PRIVATE TAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   tavik_warnings(${name})
@@ -10,9 +10,9 @@ function(tavik_gui_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
-tavik_gui_test(mainform_test mainform_test.cpp gui_fixture.h)
-tavik_gui_test(datafile_test datafile_test.cpp gui_fixture.h)
-tavik_gui_test(printing_test printing_test.cpp gui_fixture.h pdf_reader.h)
+tavik_gui_test(mainform_test mainform_test.cpp)
+tavik_gui_test(datafile_test datafile_test.cpp)
+tavik_gui_test(printing_test printing_test.cpp pdf_reader.h)
 
 # The real program under a private X server, driven with xdotool.
 add_test(NAME e2e_window
@@ -41,7 +41,7 @@ set_tests_properties(e2e_accessibility PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 12
 add_test(NAME e2e_print
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_print.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_print PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
-tavik_gui_test(badinput_test badinput_test.cpp gui_fixture.h)
+tavik_gui_test(badinput_test badinput_test.cpp)
 # The soak drives the window and checks its rows against tavik-calc's core.
 if(TAVIK_BUILD_BATCH)
   add_subdirectory(soak)

@@ -379,8 +379,7 @@ private slots:
     void closingTheMainWindowEndsTheRunWithHelpOpen()
     {
         QTemporaryDir scratch;
-        const QString previousDir = QDir::currentPath();
-        QDir::setCurrent(scratch.path());
+        const WorkingDirectoryGuard workingDirectory(scratch.path());
         QVERIFY(PlaceHelpFile());
         auto* form = new MainWindow();
         // A window that cannot grow offers no maximise button.
@@ -410,7 +409,6 @@ private slots:
         QCOMPARE(form->pos(), QPoint(56, 82));
         delete form;
         QTRY_VERIFY(help.isNull());
-        QDir::setCurrent(previousDir);
     }
 
     // The engine with the window as owner, as Help gives it in the program.
@@ -548,13 +546,12 @@ private slots:
     // dark text on their aqua.
     void resultsStayReadableInADarkPalette()
     {
-        const QPalette previous = QApplication::palette();
         QPalette dark(QColor(53, 53, 53));  // a button colour; Qt derives the rest
         dark.setColor(QPalette::Window, QColor(53, 53, 53));
         dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
         dark.setColor(QPalette::Base, QColor(45, 45, 45));
         dark.setColor(QPalette::Text, QColor(238, 238, 236));
-        QApplication::setPalette(dark);
+        const ApplicationPaletteGuard darkPalette(dark);
         {
             WindowFixture window;
             window.Type(kWorkedExample);
@@ -570,7 +567,6 @@ private slots:
             QVERIFY(ContrastRatio(caption.color(QPalette::WindowText), caption.color(QPalette::Window)) >= 4.5);
             QCOMPARE(window.form->Inputs()[0]->palette().color(QPalette::Text), QColor(238, 238, 236));
         }
-        QApplication::setPalette(previous);
     }
 };
 

@@ -56,4 +56,20 @@ if [[ $status == 124 ]]; then
 else
     echo "FAIL: QT_QPA_PLATFORM=offscreen ended with status $status"; cat "$work/out"; failed=1
 fi
+
+# Without XDG_RUNTIME_DIR (root in a console or over ssh) the program makes
+# its runtime folder itself, private, and Qt says nothing about it.
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR TMPDIR="$work" QT_QPA_PLATFORM=offscreen \
+    timeout 3 "$tavik" >"$work/out" 2>&1) || status=$?
+runtime="$work/runtime-$(id -un)"
+if [[ $status != 124 ]]; then
+    echo "FAIL: without XDG_RUNTIME_DIR: ended with status $status"; cat "$work/out"; failed=1
+elif [[ -s $work/out ]]; then
+    echo "FAIL: without XDG_RUNTIME_DIR: it printed:"; cat "$work/out"; failed=1
+elif [[ $(stat -c '%a %u' "$runtime" 2>/dev/null) != "700 $(id -u)" ]]; then
+    echo "FAIL: without XDG_RUNTIME_DIR: no private folder $runtime ($(stat -c '%a %u' "$runtime" 2>&1))"; failed=1
+else
+    echo "ok: without XDG_RUNTIME_DIR: no warning, private runtime folder made"
+fi
 exit $failed

@@ -15,16 +15,12 @@ using tavik::TruncToInt;
 
 namespace {
 
-// Restores the separator whatever a test did.
-class SeparatorTest : public ::testing::Test {
-protected:
-    void TearDown() override { tavik::DecimalSeparator = '.'; }
-};
+constexpr tavik::NumberFormat kFullStop{'.'};
 
-std::string ConvertMessage(const std::string& text)
+std::string ConvertMessage(const std::string& text, tavik::NumberFormat format = kFullStop)
 {
     try {
-        StrToFloat(text);
+        StrToFloat(text, format);
     } catch (const tavik::EConvertError& e) {
         return e.Message();
     }
@@ -75,7 +71,7 @@ TEST(FloatToStr, GeneralFormatFifteenDigits)
         {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FloatToStr(c.value), c.text) << "value " << static_cast<double>(c.value);
+        EXPECT_EQ(FloatToStr(c.value, kFullStop), c.text) << "value " << static_cast<double>(c.value);
 }
 
 // Doubles go through an exact integer route from about 0.01 up to below
@@ -112,7 +108,7 @@ TEST(FloatToStr, ExactRouteEdgesAndRoundings)
         {1.7976931348623157e308, "1.79769313486232E308"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FloatToStr(c.value), c.text) << "value " << static_cast<double>(c.value);
+        EXPECT_EQ(FloatToStr(c.value, kFullStop), c.text) << "value " << static_cast<double>(c.value);
 }
 
 // The text written into a buffer is FloatToStr's, for every form, from an
@@ -125,32 +121,31 @@ TEST(FloatToStr, IntoABufferGivesTheSameText)
     for (const double value : {0.0, -0.0, -12.5, 1.5e-7, 2451545.25, 1e300, -1e-300, 0.1, nan, -nan, inf, -inf,
                                std::numeric_limits<double>::denorm_min(), -2.2250738585072009e-308}) {
         char buffer[tavik::kMaxNumberText];
-        const std::string text = FloatToStr(static_cast<ext>(value));
-        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(static_cast<ext>(value), buffer)), text);
-        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(value, buffer)), text);
+        const std::string text = FloatToStr(static_cast<ext>(value), kFullStop);
+        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(static_cast<ext>(value), buffer, kFullStop)), text);
+        EXPECT_EQ(std::string(buffer, tavik::FloatToChars(value, buffer, kFullStop)), text);
     }
 }
 
-TEST_F(SeparatorTest, CommaSeparatorReadsAndWritesComma)
+TEST(NumberFormat, CommaSeparatorReadsAndWritesComma)
 {
-    tavik::SetDecimalSeparator(",");
-    EXPECT_EQ(FloatToStr(-12.5L), "-12,5");
-    EXPECT_EQ(FloatToStr(1.5e-7L), "1,5E-7");
-    EXPECT_EQ(StrToFloat("12,5"), 12.5L);
-    EXPECT_EQ(ConvertMessage("12.5"), "'12.5' is not a valid floating point value");
+    const tavik::NumberFormat comma = tavik::NumberFormatForLocale(",");
+    EXPECT_EQ(comma.decimalSeparator, ',');
+    EXPECT_EQ(FloatToStr(-12.5L, comma), "-12,5");
+    EXPECT_EQ(FloatToStr(1.5e-7L, comma), "1,5E-7");
+    EXPECT_EQ(StrToFloat("12,5", comma), 12.5L);
+    EXPECT_EQ(ConvertMessage("12.5", comma), "'12.5' is not a valid floating point value");
 }
 
-TEST_F(SeparatorTest, SeparatorLongerThanOneCharacterFallsBackToFullStop)
+TEST(NumberFormat, SeparatorLongerThanOneCharacterFallsBackToFullStop)
 {
-    tavik::SetDecimalSeparator("\xd9\xab");  // U+066B in UTF-8
-    EXPECT_EQ(tavik::DecimalSeparator, '.');
-    tavik::SetDecimalSeparator("");
-    EXPECT_EQ(tavik::DecimalSeparator, '.');
+    EXPECT_EQ(tavik::NumberFormatForLocale("\xd9\xab").decimalSeparator, '.');  // U+066B in UTF-8
+    EXPECT_EQ(tavik::NumberFormatForLocale("").decimalSeparator, '.');
 }
 
 // The C library's numeric locale must not matter: a Qt program runs with the
 // user's LC_NUMERIC, where printf and strtod use a comma.
-TEST_F(SeparatorTest, IndependentOfTheCLibraryLocale)
+TEST(NumberFormat, IndependentOfTheCLibraryLocale)
 {
     const char* found = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
@@ -159,10 +154,10 @@ TEST_F(SeparatorTest, IndependentOfTheCLibraryLocale)
     if (found == nullptr)
         GTEST_SKIP() << "no comma-decimal locale installed (Debian package locales-all)";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    EXPECT_EQ(FloatToStr(2451545.25L), "2451545.25");
-    EXPECT_EQ(FloatToStr(1.5e-7L), "1.5E-7");
-    EXPECT_EQ(StrToFloat("-12.5"), -12.5L);
-    EXPECT_EQ(StrToFloat("2.421072493769445"), static_cast<ext>(2.421072493769445L));
+    EXPECT_EQ(FloatToStr(2451545.25L, kFullStop), "2451545.25");
+    EXPECT_EQ(FloatToStr(1.5e-7L, kFullStop), "1.5E-7");
+    EXPECT_EQ(StrToFloat("-12.5", kFullStop), -12.5L);
+    EXPECT_EQ(StrToFloat("2.421072493769445", kFullStop), static_cast<ext>(2.421072493769445L));
     EXPECT_EQ(ConvertMessage("1,5"), "'1,5' is not a valid floating point value");
     std::setlocale(LC_ALL, "C");
 }
@@ -191,9 +186,9 @@ TEST(StrToFloat, AcceptedTexts)
         {"1e0500", 1e500L},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StrToFloat(c.text), c.value) << '"' << c.text << '"';
-    EXPECT_EQ(StrToFloat("1e500"), 1e500L);
-    EXPECT_TRUE(std::signbit(StrToFloat("-0")));
+        EXPECT_EQ(StrToFloat(c.text, kFullStop), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(StrToFloat("1e500", kFullStop), 1e500L);
+    EXPECT_TRUE(std::signbit(StrToFloat("-0", kFullStop)));
 }
 
 TEST(StrToFloat, RejectedTextsKeepTheTextInTheMessage)
@@ -208,8 +203,8 @@ TEST(StrToFloat, RejectedTextsKeepTheTextInTheMessage)
 TEST(StrToFloat, LongTextsFinishAndScaleCorrectly)
 {
     const std::string zeros(100000, '0');
-    EXPECT_EQ(StrToFloat("0." + zeros + "1"), 0.0L);
-    EXPECT_EQ(StrToFloat("1" + zeros.substr(0, 20) + "e-20"), 1.0L);
+    EXPECT_EQ(StrToFloat("0." + zeros + "1", kFullStop), 0.0L);
+    EXPECT_EQ(StrToFloat("1" + zeros.substr(0, 20) + "e-20", kFullStop), 1.0L);
     EXPECT_EQ(ConvertMessage("1" + zeros), "'1" + zeros + "' is not a valid floating point value");
 }
 

@@ -19,7 +19,8 @@
 
 #include <sys/wait.h>
 
-#include "batch.h"
+#include "command.h"
+#include "lines.h"
 #include "numtext.h"
 #include "precise.h"
 
@@ -56,18 +57,36 @@ std::string Line(const Row& r)
     return line;
 }
 
-// The five results by the recipe, with one eraAtco13 call for the place.
+// The results by ERFA: eraDtf2d for the instant, one eraAtco13 call for the
+// place.
 struct Expected {
     double jd, days, last, alt, az;
+    double ha, dec, ra, pa;  // radians
     int status;
 };
 
-Expected Direct(const Row& r, const PreciseSettings& s = {})
+// The row's UTC as ERFA counts it: the UTC calendar date and clock time,
+// then eraDtf2d.
+void UtcOf(const Row& r, double& utc1, double& utc2)
 {
     double djm0, djm;
     EXPECT_EQ(eraCal2jd(r.year, r.month, static_cast<int>(std::floor(r.day)), &djm0, &djm), 0);
-    const double utc1 = djm0 + djm;
-    const double utc2 = (r.day - std::floor(r.day)) + (r.hours + r.minutes / 60.0 - r.zone) / 24.0;
+    const double hours = (r.day - std::floor(r.day)) * 24.0 + r.hours + r.minutes / 60.0 - r.zone;
+    const double days = std::floor(hours / 24.0);
+    int year, month, day;
+    double fraction;
+    EXPECT_EQ(eraJd2cal(djm0 + djm + days, 0.0, &year, &month, &day, &fraction), 0);
+    double clock = (hours - 24.0 * days) * 3600.0;
+    const int h = static_cast<int>(clock / 3600.0);
+    clock -= 3600.0 * h;
+    const int m = static_cast<int>(clock / 60.0);
+    EXPECT_GE(eraDtf2d("UTC", year, month, day, h, m, clock - 60.0 * m, &utc1, &utc2), 0);
+}
+
+Expected Direct(const Row& r, const PreciseSettings& s = {})
+{
+    double utc1, utc2;
+    UtcOf(r, utc1, utc2);
     const double elong = r.longitude * ERFA_DD2R, phi = r.latitude * ERFA_DD2R;
     const double rc = (r.raH + r.raM / 60.0 + r.raS / 3600.0) * 15.0 * ERFA_DD2R;
     const double dc = (r.decD + r.decM / 60.0 + r.decS / 3600.0) * ERFA_DD2R;
@@ -82,6 +101,10 @@ Expected Direct(const Row& r, const PreciseSettings& s = {})
     e.last = eraAnp(eraEra00(u1, u2) - eo + elong) * 12.0 / ERFA_DPI;
     e.alt = 90.0 - zob * ERFA_DR2D;
     e.az = aob * ERFA_DR2D;
+    e.ha = hob;
+    e.dec = dob;
+    e.ra = rob;
+    e.pa = eraHd2pa(hob, dob, phi);
     return e;
 }
 
@@ -239,6 +262,131 @@ TEST(Precise, DateErrorsNameTheField)
     }
 }
 
+// UTC as ERFA counts it: on a day with a leap second ERFA's quasi Julian
+// Date counts the day's seconds over 86,401 s; 23:59 UTC on 2016 December 31
+// is 86,340 / 86,401 of the day (not 86,340 / 86,400, which is 0.5 s of time
+// and some 15 arcsec later).  The zone may move the date across the year's
+// end onto that day; a minute of 60 rolls over into the next day.
+TEST(Precise, LeapSecondDayAsERFACountsIt)
+{
+    const Row leap{2016, 12, 31, 23, 59, 0, 40, 0, 5, 35, 17.3, -5, -23, -28};
+    Row minuteLater = leap;
+    minuteLater.minutes = 60;
+    Row eastOfGreenwich = leap;  // 2017-01-01 00:59 in zone +1
+    eastOfGreenwich.year = 2017;
+    eastOfGreenwich.month = 1;
+    eastOfGreenwich.day = 1;
+    eastOfGreenwich.hours = 0;
+    eastOfGreenwich.zone = 1;
+    Row westOfGreenwich = leap;  // 18:59 in zone -5
+    westOfGreenwich.hours = 18;
+    westOfGreenwich.zone = -5;
+    Row noon = leap;
+    noon.hours = 12;
+    noon.minutes = 0;
+    // Before 1972 TAI - UTC stepped by 0.1 s at the end of 1968 January 31.
+    const Row step1968{1968, 1, 31, 22, 30, 0, -33.9, 18.5, 12, 0, 0, -60, 0, 0};
+    const Row dayBefore{2016, 12, 30, 23, 59, 0, 40, 0, 5, 35, 17.3, -5, -23, -28};
+
+    LineCalculator calc(Precise());
+    const std::string out = Calc(calc, Line(leap));
+    EXPECT_EQ(out.substr(0, 17), "2457754.49929399\t") << out;
+    const std::vector<double> v = Numbers(out);
+    ASSERT_EQ(v.size(), 5u);
+    // The figures a direct ERFA call and Astropy give for this row (the
+    // sidereal time to the 1e-9 h asked of it; its reference was formed
+    // another way, from the Greenwich apparent sidereal time).
+    EXPECT_NEAR(v[2], 6.705707404653, 1e-9);
+    EXPECT_NEAR(v[3], 42.125025685464, 1e-11);
+    EXPECT_NEAR(v[4], 202.481133402113, 1e-11);
+    for (const Row& r : {leap, minuteLater, eastOfGreenwich, westOfGreenwich, noon, step1968, dayBefore}) {
+        SCOPED_TRACE(Line(r));
+        Worst w;
+        w.Add(Calc(calc, Line(r)), Direct(r));
+        w.ExpectWithin(1e-11, 1e-4);
+    }
+    EXPECT_EQ(Calc(calc, Line(minuteLater)).substr(0, 10), "2457754.5\t");
+    EXPECT_EQ(Calc(calc, Line(noon)).substr(0, 17), "2457753.99999421\t");
+    EXPECT_EQ(Calc(calc, Line(dayBefore)).substr(0, 17), "2457753.49930556\t");
+    // The same instant from three zones: the same texts, but for the last
+    // digits the different sums of the clock and the zone may leave.
+    const std::vector<double> east = Numbers(Calc(calc, Line(eastOfGreenwich)));
+    const std::vector<double> west = Numbers(Calc(calc, Line(westOfGreenwich)));
+    ASSERT_EQ(east.size(), 5u);
+    ASSERT_EQ(west.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(east[k], v[k], 1e-9) << k;
+        EXPECT_NEAR(west[k], v[k], 1e-9) << k;
+    }
+}
+
+// Impossible values stop the row with a message naming the field; right
+// ascension and longitude wrap as ERFA's angles do.
+TEST(Precise, RangeErrorsNameTheField)
+{
+    struct Case {
+        int field;  // 1-based
+        const char* text;
+        const char* message;  // nullptr: a result
+    };
+    const Case cases[] = {
+        {7, "91", "error: latitude 91 is not a latitude (-90 to 90 degrees)"},
+        {7, "-1000", "error: latitude -1000 is not a latitude (-90 to 90 degrees)"},
+        {7, "90", nullptr},
+        {7, "-90", nullptr},
+        {12, "100",
+         "error: declination 99.6088888888889 (its three parts added) is not a declination (-90 to 90 degrees)"},
+        {6, "100", "error: zone 100 is not a time zone (more than -24 and less than 24 hours)"},
+        {6, "24", "error: zone 24 is not a time zone (more than -24 and less than 24 hours)"},
+        {6, "-24", "error: zone -24 is not a time zone (more than -24 and less than 24 hours)"},
+        {6, "23.99", nullptr},
+        {6, "-23.99", nullptr},
+    };
+    LineCalculator calc(Precise());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + ": " + c.text);
+        std::vector<std::string> fields;
+        std::istringstream s(kWorked);
+        for (std::string f; std::getline(s, f, '\t');)
+            fields.push_back(f);
+        fields[static_cast<std::size_t>(c.field - 1)] = c.text;
+        std::string line;
+        for (const std::string& f : fields)
+            line += (line.empty() ? "" : "\t") + f;
+        bool completed = false;
+        const std::string out = Calc(calc, line, &completed);
+        if (c.message != nullptr) {
+            EXPECT_EQ(out, c.message);
+            EXPECT_FALSE(completed);
+        } else {
+            EXPECT_TRUE(completed) << out;
+        }
+    }
+    const auto declination = [&](const char* d, const char* m, const char* sec) {
+        std::string line = kWorked;
+        line.replace(line.find("-5\t-23\t-28"), 11, std::string(d) + "\t" + m + "\t" + sec);
+        return Calc(calc, line);
+    };
+    EXPECT_EQ(declination("89", "59", "120"),
+              "error: declination 90.0166666666667 (its three parts added) is not a declination (-90 to 90 degrees)");
+    EXPECT_EQ(declination("-89", "-59", "-120"),
+              "error: declination -90.0166666666667 (its three parts added) is not a declination (-90 to 90 degrees)");
+    EXPECT_EQ(Numbers(declination("89", "59", "60")), Numbers(declination("90", "0", "0")));
+
+    // Wrapping: 25 h is 1 h, longitude 370 is 10; the angles agree to
+    // rounding.
+    Row plain = kWorkedRow, wrapped = kWorkedRow;
+    plain.raH = 1;
+    wrapped.raH = 25;
+    plain.longitude = 10;
+    wrapped.longitude = 370;
+    const std::vector<double> a = Numbers(Calc(calc, Line(plain))), b = Numbers(Calc(calc, Line(wrapped)));
+    ASSERT_EQ(a.size(), 5u);
+    ASSERT_EQ(b.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_NEAR(a[k], b[k], 1e-9) << k;
+}
+
 // Fractions of the day, the clock and the zone are kept; ERFA's dubious
 // years (here 1900, before UTC) still give results; the window's rules for
 // fields, overflow and surplus fields hold.
@@ -260,6 +408,10 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
     std::string big = kWorked;
     big.replace(big.find("17.3"), 4, "1e400");
     EXPECT_EQ(Calc(calc, big), "error: Floating point overflow.");
+    // An echoed field is shown safe to print, as in the window's mode.
+    std::string nul = kWorked;
+    nul.replace(nul.find("17.3"), 4, std::string("17\0003", 4));
+    EXPECT_EQ(Calc(calc, nul), "error: '17\\x003' is not a valid floating point value.");
 
     // A height ERFA takes but cannot make a place of: an error, not NaNs.
     PreciseSettings far;
@@ -268,7 +420,7 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
     EXPECT_EQ(Calc(beyond, kWorked), "error: no observed place for these values");
 
     // Appending keeps what is there; a stop leaves no part of the results.
-    tavik::PreciseRows rows{PreciseSettings{}};
+    tavik::PreciseRows rows{PreciseSettings{}, tavik::NumberFormat{}};
     std::string out = "before\t";
     const std::string worked = kWorked;
     EXPECT_TRUE(rows.Append(Fields(worked), out));
@@ -290,7 +442,7 @@ int Command(std::vector<const char*> args, std::string& errText)
     std::FILE* out = open_memstream(&outBuf, &outSize);
     std::FILE* err = open_memstream(&errBuf, &errSize);
     const int status = tavik::RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in,
-                                              out, err);
+                                              out, err, tavik::NumberFormat{});
     std::fclose(in);
     std::fclose(out);
     std::fclose(err);
@@ -315,6 +467,26 @@ TEST(Precise, OptionErrorsGiveUsageAndStatus2)
         {{"--precise", "--humidity", "1.5"}, "option '--humidity' needs a relative humidity from 0 to 1, not '1.5'"},
         {{"--precise", "--humidity=-0.1"}, "option '--humidity' needs a relative humidity from 0 to 1, not '-0.1'"},
         {{"--precise", "--temperature", "1e400"}, "option '--temperature' needs a number, not '1e400'"},
+        // What ERFA's refraction model would clamp without a word.
+        {{"--precise", "--pressure", "-5"}, "option '--pressure' needs an air pressure from 0 to 10000 hPa, not '-5'"},
+        {{"--precise", "--pressure=10001"},
+         "option '--pressure' needs an air pressure from 0 to 10000 hPa, not '10001'"},
+        {{"--precise", "--temperature", "-300"},
+         "option '--temperature' needs an air temperature from -150 to 200 degrees C, not '-300'"},
+        {{"--precise", "--wavelength", "0"},
+         "option '--wavelength' needs a wavelength from 0.1 to 1000000 micrometres, not '0'"},
+        {{"--precise", "--wavelength=1.1e6"},
+         "option '--wavelength' needs a wavelength from 0.1 to 1000000 micrometres, not '1.1e6'"},
+        {{"--precise", "--columns", "jd,alt,azimuth"},
+         "option '--columns': unknown column 'azimuth' (the columns: jd, days, lst, alt, az, ha, ra, dec, pa, "
+         "airmass)"},
+        {{"--precise", "--columns="}, "option '--columns': unknown column '' (the columns: jd, days, lst, alt, az, "
+                                      "ha, ra, dec, pa, airmass)"},
+        {{"--precise", "--columns", "jd,,az"}, "option '--columns': unknown column '' (the columns: jd, days, lst, "
+                                               "alt, az, ha, ra, dec, pa, airmass)"},
+        {{"--precise", "--columns"}, "option '--columns' needs a list of columns"},
+        {{"--columns", "jd"}, "option '--columns' needs --precise"},
+        {{"--precise", "--height", "1\x1b[2J"}, "option '--height' needs a number, not '1\\x1b[2J'"},
         {{"--precise", "--refraction"}, "unknown option '--refraction'"},
         // The settings mean nothing to the window's calculation.
         {{"--wavelength", "0.8"}, "option '--wavelength' needs --precise"},
@@ -327,20 +499,29 @@ TEST(Precise, OptionErrorsGiveUsageAndStatus2)
                            "\nTry 'tavik-calc --help' for more information.\n");
     }
     std::string err;
-    EXPECT_EQ(Command({"--precise", "--humidity=1", "--dut1", "-0.3", "--pressure=0"}, err), 0);
+    // The ends of the ranges are in them.
+    EXPECT_EQ(Command({"--precise", "--humidity=1", "--dut1", "-0.3", "--pressure=0", "--temperature=-150",
+                       "--wavelength", "0.1", "--columns", "airmass,jd"},
+                      err),
+              0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(Command({"--precise", "--humidity=0", "--pressure=10000", "--temperature=200", "--wavelength=1e6"}, err),
+              0);
     EXPECT_EQ(err, "");
 }
 
 // The real program under a German locale: commas in rows, results and
-// option values; "." is taken in option values too.
-TEST(Precise, GermanLocaleProgram)
+// option values; "." is taken in fields and option values too; a
+// byte-order mark at the start, comments and empty lines (with CRLF ends)
+// as an observer's file has them.
+TEST(Precise, GermanLocaleProgramReadsAnObserversFile)
 {
     const std::string input = ::testing::TempDir() + "tavik_precise_de.tsv";
     {
         std::ofstream file(input, std::ios::binary);
         std::string row = kWorked;
         row.replace(row.find("17.3"), 4, "17,3");
-        file << row << "\n" << kWorked << "\n";
+        file << "\xEF\xBB\xBF# Orion, night 1\r\n" << row << "\n\r\n" << kWorked << "\n\n#\tend\n";
     }
     const auto run = [&](const std::string& options) {
         const std::string command = "LC_ALL=de_DE.UTF-8 '" TAVIK_CALC_EXE "' --precise " + options + " '" + input + "'";
@@ -351,15 +532,93 @@ TEST(Precise, GermanLocaleProgram)
         while (pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
             out.append(buffer, n);
         const int status = pipe != nullptr ? pclose(pipe) : -1;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "FAIL: exit status " << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "FAIL: exit status " << status;
         return out;
     };
     const std::string dry = run("");
-    EXPECT_EQ(dry.substr(0, dry.find('\n') + 1).substr(0, 34), "2452611,60416667\t4720,10416666667\t");
-    EXPECT_NE(dry.find("\nerror: '17.3' is not a valid floating point value.\n"), std::string::npos) << dry;
+    std::vector<std::string> lines;
+    std::istringstream stream(dry);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << dry;
+    EXPECT_EQ(lines[0], "# Orion, night 1");
+    EXPECT_EQ(lines[1].substr(0, 34), "2452611,60416667\t4720,10416666667\t");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], lines[1]);
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "#\tend");
     EXPECT_EQ(run("--pressure 1013,25"), run("--pressure=1013.25"));
     EXPECT_NE(run("--pressure 1013,25"), dry);
     std::remove(input.c_str());
+}
+
+// --columns: the observed hour angle, right ascension and declination as
+// eraAtco13 returns them, the parallactic angle as eraHd2pa gives it of
+// them, and Pickering's air mass of the observed altitude, empty below the
+// horizon; in the order given, the instant's columns anywhere.
+TEST(Precise, ColumnsAgreeWithERFA)
+{
+    tavik::PreciseColumns columns;
+    std::string unknown;
+    ASSERT_TRUE(tavik::ReadPreciseColumns("ha,ra,dec,pa,airmass,alt,jd,az,lst,days", columns, unknown));
+    PreciseSettings weather;
+    weather.pressure = 990;
+    BatchMode mode = Precise(weather);
+    mode.columns = columns;
+    LineCalculator calc(mode), plain(Precise(weather));
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    double worst = 0.0;  // mas, along the sky
+    int below = 0;
+    for (int k = 0; k < 400; ++k) {
+        const Row r{static_cast<int>(1960 + 80 * u(random)), static_cast<int>(1 + 12 * u(random)),
+                    std::floor(1 + 28 * u(random)), std::floor(24 * u(random)), 60 * u(random),
+                    std::round(-12 + 24 * u(random)), -89 + 178 * u(random), -180 + 360 * u(random),
+                    24 * u(random), 0, 0, std::asin(2 * u(random) - 1) * ERFA_DR2D, 0, 0};
+        const Expected e = Direct(r, weather);
+        const std::string out = Calc(calc, Line(r));
+        const std::vector<double> v = Numbers(out);
+        // The default columns' texts, in their new places.
+        std::vector<std::string> texts, defaults;
+        std::istringstream a(out), b(Calc(plain, Line(r)));
+        for (std::string t; std::getline(a, t, '\t');)
+            texts.push_back(t);
+        for (std::string t; std::getline(b, t, '\t');)
+            defaults.push_back(t);
+        ASSERT_EQ(texts.size(), 10u) << out;
+        ASSERT_EQ(defaults.size(), 5u);
+        EXPECT_EQ(texts[6], defaults[0]);
+        EXPECT_EQ(texts[9], defaults[1]);
+        EXPECT_EQ(texts[8], defaults[2]);
+        EXPECT_EQ(texts[5], defaults[3]);
+        EXPECT_EQ(texts[7], defaults[4]);
+
+        const double dha = std::remainder(v[0] - e.ha * 12.0 / ERFA_DPI, 24.0) * 15.0;  // degrees
+        const double dra = std::remainder(v[1] - e.ra * 12.0 / ERFA_DPI, 24.0) * 15.0;
+        EXPECT_GE(v[0], -12.0);
+        EXPECT_LT(v[0], 12.0);
+        EXPECT_GE(v[1], 0.0);
+        EXPECT_LT(v[1], 24.0);
+        const double cosDec = std::cos(e.dec);
+        worst = std::max({worst, std::fabs(dha) * cosDec * 3.6e6, std::fabs(dra) * cosDec * 3.6e6,
+                          std::fabs(v[2] - e.dec * ERFA_DR2D) * 3.6e6});
+        EXPECT_NEAR(std::remainder(v[3] - e.pa * ERFA_DR2D, 360.0), 0.0, 1e-6) << out;
+        if (e.alt < 0.0) {
+            ++below;
+            EXPECT_EQ(texts[4], "") << out;
+        } else {
+            const double h = e.alt;
+            EXPECT_NEAR(v[4], 1.0 / std::sin((h + 244.0 / (165.0 + 47.0 * std::pow(h, 1.1))) * ERFA_DD2R),
+                        1e-9 * v[4])
+                << out;
+            EXPECT_GE(v[4], 0.99999);
+        }
+    }
+    EXPECT_GT(below, 100);
+    EXPECT_LE(worst, 1e-4);
+    // The air mass's ends: about 1 at the zenith, 38.8 at the horizon.
+    EXPECT_NEAR(tavik::PickeringAirmass(90.0), 1.0, 1e-6);
+    EXPECT_NEAR(tavik::PickeringAirmass(0.0), 38.75, 0.01);
 }
 
 // A night plan: 40 objects at each of 30 instants 6 min apart, rows grouped
@@ -402,7 +661,7 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
 {
     PreciseSettings weather;
     weather.pressure = 780;
-    tavik::PreciseRows rows(weather);
+    tavik::PreciseRows rows(weather, tavik::NumberFormat{});
     Worst w;
     const Row start{2031, 7, 14, 18, 0, 2, -24.6, -70.4, 17, 45, 40, -29, -0, -28};
     for (int k = 0; k < 2 * 2880; ++k) {

@@ -79,7 +79,7 @@ struct Stats {
 bool Run(tavik::WorkingRecord& record, TextIO& io)
 {
     try {
-        tavik::Calculate(record, io);
+        tavik::Calculate(record, io, tavik::NumberFormat{});
     } catch (const tavik::Exception&) {
         return false;
     }

@@ -65,12 +65,20 @@ struct Direct {
 };
 Direct DirectRow(const Fields& f)
 {
+    // UTC as ERFA counts it: the UTC date and clock time through eraDtf2d.
     const double day = Value(f[2]);
     double djm0, djm;
     eraCal2jd(static_cast<int>(Value(f[0])), static_cast<int>(Value(f[1])), static_cast<int>(std::floor(day)),
               &djm0, &djm);
-    const double utc1 = djm0 + djm;
-    const double utc2 = (day - std::floor(day)) + (Value(f[3]) + Value(f[4]) / 60.0 - Value(f[5])) / 24.0;
+    const double clock = (day - std::floor(day)) * 24.0 + Value(f[3]) + Value(f[4]) / 60.0 - Value(f[5]);
+    const double shift = std::floor(clock / 24.0);
+    int year, month, dayOfMonth;
+    double fraction, utc1, utc2;
+    eraJd2cal(djm0 + djm + shift, 0.0, &year, &month, &dayOfMonth, &fraction);
+    const double seconds = (clock - 24.0 * shift) * 3600.0;
+    const int hours = static_cast<int>(seconds / 3600.0), minutes = static_cast<int>(seconds / 60.0) % 60;
+    eraDtf2d("UTC", year, month, dayOfMonth, hours, minutes, seconds - 3600.0 * hours - 60.0 * minutes, &utc1,
+             &utc2);
     const double elong = Value(f[7]) * ERFA_DD2R;
     const double rc = (Value(f[8]) + Value(f[9]) / 60.0 + Value(f[10]) / 3600.0) * 15.0 * ERFA_DD2R;
     const double dc = (Value(f[11]) + Value(f[12]) / 60.0 + Value(f[13]) / 3600.0) * ERFA_DD2R;
@@ -168,7 +176,7 @@ int main(int argc, char** argv)
     std::string out;
 
     // Random rows: --precise against ERFA, and the window against --precise.
-    tavik::PreciseRows randomRows{tavik::PreciseSettings{}};
+    tavik::PreciseRows randomRows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
     Worst randomWorst;
     Stats lst, alt, azLow;
     tavik::WorkingRecord record;
@@ -205,7 +213,7 @@ int main(int argc, char** argv)
         TextIO io;
         io.texts = window;
         try {
-            tavik::Calculate(record, io);
+            tavik::Calculate(record, io, tavik::NumberFormat{});
         } catch (const tavik::Exception&) {
             continue;
         }
@@ -227,7 +235,7 @@ int main(int argc, char** argv)
     Worst planWorst;
     tavik::ObservedCounters planCounters;
     {
-        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        tavik::PreciseRows rows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
         for (int instant = 0; instant < 100; ++instant) {
             for (Fields f : objects) {
                 SetInstant(f, 2461407.5 + 20.0 / 24.0 + instant * 6.0 / 1440.0);
@@ -242,7 +250,7 @@ int main(int argc, char** argv)
     Worst trackWorst;
     tavik::ObservedCounters trackCounters;
     {
-        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        tavik::PreciseRows rows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
         Fields f = {"", "", "", "", "", "", "28.7606", "-17.8816", "18", "36", "56.3", "38", "47", "1.3"};
         for (long k = 0; k < 250000; ++k) {
             SetInstant(f, 2461407.5 + 20.0 / 24.0 + static_cast<double>(k) * 10.0 / 86400.0);
@@ -257,7 +265,7 @@ int main(int argc, char** argv)
     Worst epochsWorst;
     tavik::ObservedCounters epochsCounters;
     {
-        tavik::PreciseRows rows{tavik::PreciseSettings{}};
+        tavik::PreciseRows rows{tavik::PreciseSettings{}, tavik::NumberFormat{}};
         for (int track = 0; track < 2000; ++track) {
             const double start = 2378496.5 + random.Uniform(0.0, 146097.0);
             Fields f = {"",

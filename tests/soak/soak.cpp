@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 #include <chrono>
 #include <cstdint>
@@ -36,12 +37,13 @@
 #include <string_view>
 #include <vector>
 
-#include "batch.h"
+#include "lines.h"
 #include "datafile.h"
 #include "driver.h"
 #include "gui_fixture.h"
 #include "memolines.h"
 #include "numtext.h"
+#include "procstatus.h"
 #include "screentexts.h"
 
 using namespace tavik;
@@ -71,6 +73,13 @@ private:
     std::uint64_t state_;
 };
 
+// The user's number format, which the window reads its fields in.
+NumberFormat UserNumberFormat()
+{
+    static const NumberFormat format = NumberFormatForLocale(QLocale::system().decimalPoint().toStdString());
+    return format;
+}
+
 std::string Digits(Generator& gen, int count)
 {
     std::string text;
@@ -85,7 +94,7 @@ std::string NumberText(Generator& gen, int maxWhole, int maxFraction, bool negat
 {
     const std::string whole = std::to_string(gen.Between(0, maxWhole));
     const std::string fraction = maxFraction > 0 && gen.Percent(40) ? Digits(gen, gen.Between(1, maxFraction)) : "";
-    const std::string sep(1, DecimalSeparator);
+    const std::string sep(1, UserNumberFormat().decimalSeparator);
     const std::string sign = negative ? "-" : "";
     const int style = gen.Between(0, 99);
     std::string body;
@@ -119,7 +128,7 @@ std::string BadText(Generator& gen)
     std::string text = kBad[gen.Between(0, static_cast<int>(std::size(kBad)) - 1)];
     for (char& c : text)
         if (c == '.')
-            c = DecimalSeparator;
+            c = UserNumberFormat().decimalSeparator;
     return text;
 }
 
@@ -130,11 +139,11 @@ std::array<std::string, kInputCount> CycleTexts(Generator& gen, bool bad)
     t[1] = std::to_string(gen.Between(1, 12));
     t[2] = std::to_string(gen.Between(1, 28));
     if (gen.Percent(20))
-        t[2] += DecimalSeparator + Digits(gen, gen.Between(1, 3));
+        t[2] += UserNumberFormat().decimalSeparator + Digits(gen, gen.Between(1, 3));
     t[3] = NumberText(gen, 23, 0, false);
     t[4] = NumberText(gen, 59, 2, false);
     const int zone = gen.Between(-12, 14);
-    t[5] = std::to_string(zone) + (gen.Percent(10) ? std::string(1, DecimalSeparator) + "5" : "");
+    t[5] = std::to_string(zone) + (gen.Percent(10) ? std::string(1, UserNumberFormat().decimalSeparator) + "5" : "");
     t[6] = NumberText(gen, 89, 4, gen.Percent(40));
     t[7] = NumberText(gen, 179, 4, zone == 0 && gen.Percent(50));
     t[8] = NumberText(gen, 23, 0, false);
@@ -165,17 +174,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
-            return std::strtol(line.c_str() + length + 1, nullptr, 10);
-    return -1;
-}
-
 // Memory in use: the heap blocks allocated and not freed (exact, from the
 // allocator) and the resident size after free heap is handed back.
 struct Memory {
@@ -189,7 +187,7 @@ Memory Sample()
     QCoreApplication::processEvents();
     ::malloc_trim(0);
     const struct mallinfo2 info = ::mallinfo2();
-    return {static_cast<double>(info.uordblks + info.hblkhd) / 1024.0, static_cast<double>(StatusKiB("VmRSS"))};
+    return {static_cast<double>(info.uordblks + info.hblkhd) / 1024.0, static_cast<double>(tavik::testing::ProcStatusKiB("VmRSS"))};
 }
 
 // Growth in bytes per unit.
@@ -285,7 +283,7 @@ public:
         for (std::size_t k = 0; k < kInputCount; ++k)
             line += (k ? "\t" : "") + texts[k];
         std::string coreOut;
-        const bool completed = ProcessLine(line, record_, coreOut);
+        const bool completed = ProcessLine(line, record_, UserNumberFormat(), coreOut);
 
         if (completed) {
             ++completed_;
@@ -461,7 +459,7 @@ int RunSoak(const Options& options)
         std::printf("soak: tavik.dat is byte-exact: %zu bytes, %ld memo lines\n", fileBytes, lines);
     else
         std::printf("soak: nothing appended, no tavik.dat\n");
-    const double peakKiB = static_cast<double>(StatusKiB("VmHWM"));
+    const double peakKiB = static_cast<double>(tavik::testing::ProcStatusKiB("VmHWM"));
     if (memoryFigures) {
         const double windowHeap = afterAppends.heapKiB - before.heapKiB - copy;
         std::printf("soak: appending cycles: heap %.0f -> %.0f KiB, of which %.0f KiB the soak's copy of the file; "

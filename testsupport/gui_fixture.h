@@ -1,6 +1,6 @@
 // Shared pieces of the window tests: a main() that brings up the
 // application object on the offscreen platform, a recorder of message
-// boxes, and a scratch working directory per test.
+// boxes, and a fresh window in a scratch working directory per test.
 #pragma once
 
 #include <QDir>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "application.h"
+#include "guards.h"
 #include "mainwindow.h"
+#include "workedexample.h"
 
 namespace tavik::testing {
 
@@ -31,22 +33,17 @@ struct BoxRecorder {
 // A fresh window in a fresh working directory.
 struct WindowFixture {
     QTemporaryDir scratch;
-    QString previousDir = QDir::currentPath();
+    WorkingDirectoryGuard workingDirectory{scratch.path()};
     std::unique_ptr<MainWindow> form;
 
     WindowFixture()
     {
-        QDir::setCurrent(scratch.path());
         form = std::make_unique<MainWindow>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the window was not exposed");
     }
-    ~WindowFixture()
-    {
-        form.reset();
-        QDir::setCurrent(previousDir);
-    }
+    ~WindowFixture() { form.reset(); }
 
     // Types the texts into the fields as a user would (empty texts skipped).
     void Type(const std::array<const char*, kInputCount>& texts)
@@ -67,13 +64,6 @@ struct WindowFixture {
         return texts;
     }
 };
-
-inline constexpr std::array<const char*, kInputCount> kWorkedExample = {
-    "2002", "12", "2", "21", "30", "-5", "40", "75", "5", "35", "17.3", "-5", "-23", "-28"};
-
-// The data file example: zone 0 and longitude 0 at Greenwich.
-inline constexpr std::array<const char*, kInputCount> kGreenwichExample = {
-    "2002", "12", "2", "21", "30", "0", "51.48", "0", "5", "55", "10", "7", "24", "25"};
 
 }  // namespace tavik::testing
 

@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "exceptions.h"
 #include "record.h"
+#include "workedexample.h"
 
 namespace tavik::testing {
 
@@ -32,11 +33,13 @@ struct RecordingIO : CalcIO {
     }
 };
 
-// The worked example: 2 December 2002, 21:30 in zone -5, latitude 40,
-// longitude 75, right ascension 5 h 35 min 17.3 s, declination -5 -23 -28.
+// The worked example's fields (workedexample.h) as the texts a CalcIO serves.
 inline std::array<std::string, kInputCount> WorkedExample()
 {
-    return {"2002", "12", "2", "21", "30", "-5", "40", "75", "5", "35", "17.3", "-5", "-23", "-28"};
+    std::array<std::string, kInputCount> texts;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        texts[k] = kWorkedExample[k];
+    return texts;
 }
 
 // Runs one calculation; returns the error box text it would end with ("" if
@@ -44,7 +47,7 @@ inline std::array<std::string, kInputCount> WorkedExample()
 inline std::string RunCalculation(RecordingIO& io, WorkingRecord& record)
 {
     try {
-        Calculate(record, io);
+        Calculate(record, io, NumberFormat{});
     } catch (const Exception& e) {
         return ErrorBoxText(e.Message());
     }
