@@ -2,7 +2,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "batch.h"
+#include "command.h"
 #include "numtext.h"
 
 int main(int argc, char** argv)

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
 #include "eop.h"
+#include "lines.h"
 
 namespace {
 

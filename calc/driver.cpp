@@ -36,8 +36,9 @@ bool Run(WorkingRecord& record, NumberFormat format, Input&& input, Output&& out
             // Straight from the extended value, not rounded to double first.
             record.zoneHours = TruncToInt(value);
         } else {
-            record.*kInputSlots[index] = Store(value);  // beyond double: EOverflow
-            FpCheck();
+            // Beyond the double range: EOverflow.  StrToFloat leaves no
+            // fault pending, so the store's overflow is the only one here.
+            record.*kInputSlots[index] = StoreFinite(value);
         }
     }
 

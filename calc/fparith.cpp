@@ -7,11 +7,11 @@
 
 namespace tavik {
 
-const ext kInv60 = 1.0L / 60.0L;
-const ext kInv24 = 1.0L / 24.0L;
-const ext kInv100 = 1.0L / 100.0L;
-const ext kInv36525 = 1.0L / 36525.0L;
-const ext kInv15 = 1.0L / 15.0L;
+const ext kInv60 = 1.0L / static_cast<ext>(kMinutesPerHour);
+const ext kInv24 = 1.0L / static_cast<ext>(kHoursPerDay);
+const ext kInv100 = 1.0L / 100.0L;  // years per century
+const ext kInv36525 = 1.0L / static_cast<ext>(kDaysPerJulianCentury);
+const ext kInv15 = 1.0L / static_cast<ext>(kDegreesPerHour);
 const ext kInvDegPerRad = 1.0L / static_cast<ext>(kDegPerRad);
 
 // feclearexcept(FE_ALL_EXCEPT) without its environment store and reload:
@@ -42,6 +42,12 @@ int PendingFaults() noexcept
 }
 
 }  // namespace
+
+__attribute__((noinline, cold)) void RaiseOverflow()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    throw EOverflow();
+}
 
 __attribute__((noinline)) void FpCheck()
 {

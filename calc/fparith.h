@@ -12,6 +12,8 @@
 
 #include <limits>
 
+#include "constants.h"
+
 namespace tavik {
 
 using ext = long double;
@@ -40,9 +42,25 @@ inline void FpBarrier(T& value) noexcept
 // leaves the overflow flag pending; underflow gives a denormal or zero.
 inline double Store(ext value) noexcept { return static_cast<double>(value); }
 
-// Divisions by these constants are multiplications by their reciprocals,
-// rounded to extended.  57.29577951 is first taken as its nearest double.
-inline constexpr double kDegPerRad = 57.29577951;
+// Throws EOverflow after clearing all flags, as FpCheck does for a pending
+// overflow.
+[[noreturn]] void RaiseOverflow();
+
+// Store, for a step whose one possible fault is the store's own overflow
+// (a finite value just read from a text): EOverflow when the value is
+// beyond the double range, as FpCheck after the store would give, without
+// reading the status flags.
+inline double StoreFinite(ext value)
+{
+    const double stored = Store(value);
+    if (__builtin_isinf(stored)) [[unlikely]]
+        RaiseOverflow();
+    return stored;
+}
+
+// Divisions by these constants (constants.h) are multiplications by their
+// reciprocals, rounded to extended.  57.29577951 is first taken as its
+// nearest double.
 extern const ext kInv60;
 extern const ext kInv24;
 extern const ext kInv100;

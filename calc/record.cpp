@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "constants.h"
 #include "fparith.h"
 #include "numtext.h"
 
@@ -17,7 +18,8 @@ namespace tavik {
 
 namespace {
 
-constexpr ext kHoursPerDay = 24.0L;
+// A double widened to extended, exactly.
+constexpr ext X(double value) { return static_cast<ext>(value); }
 
 // Brings a value of hours into the day by whole steps of 24, as if adding
 // 24 while it is below 0 (RaiseIntoDay) or subtracting 24 while it is above
@@ -30,19 +32,17 @@ double RaiseIntoDay(double hours)
 {
     if (!Less(hours, 0.0L))
         return hours;
-    const double rest = std::fmod(hours, 24.0);  // exact, in (-24, 0]
-    return rest == 0.0 ? 0.0 : Store(rest + kHoursPerDay);
+    const double rest = std::fmod(hours, kHoursPerDay);  // exact, in (-24, 0]
+    return rest == 0.0 ? 0.0 : Store(rest + X(kHoursPerDay));
 }
 
 double LowerIntoDay(double hours)
 {
-    if (!Greater(hours, kHoursPerDay))
+    if (!Greater(hours, X(kHoursPerDay)))
         return hours;
-    const double rest = std::fmod(hours, 24.0);  // exact, in [0, 24)
-    return rest == 0.0 ? 24.0 : rest;
+    const double rest = std::fmod(hours, kHoursPerDay);  // exact, in [0, 24)
+    return rest == 0.0 ? kHoursPerDay : rest;
 }
-
-ext X(double value) { return static_cast<ext>(value); }
 
 }  // namespace
 
@@ -56,14 +56,14 @@ __attribute__((noinline)) void WorkingRecord::computeJulianDay()
 
     // One step of 24 at most; the date is not moved.  An exact 0 becomes
     // 24, and an exact 24 stays 24 (stepping it up by 24 would give 48).
-    if (Greater(utRaw, 0.0L) && Less(utRaw, kHoursPerDay))
+    if (Greater(utRaw, 0.0L) && Less(utRaw, X(kHoursPerDay)))
         utHours = utRaw;
-    else if (Greater(utRaw, kHoursPerDay))
-        utHours = Store(X(utRaw) - kHoursPerDay);
-    else if (Equal(utRaw, kHoursPerDay))
+    else if (Greater(utRaw, X(kHoursPerDay)))
+        utHours = Store(X(utRaw) - X(kHoursPerDay));
+    else if (Equal(utRaw, X(kHoursPerDay)))
         utHours = utRaw;
     else
-        utHours = Store(X(utRaw) + kHoursPerDay);
+        utHours = Store(X(utRaw) + X(kHoursPerDay));
 
     // January and February count as months 13 and 14 of the year before;
     // only a whole 1 or 2 does.
@@ -81,17 +81,17 @@ __attribute__((noinline)) void WorkingRecord::computeJulianDay()
     gregorianValue = Store((2.0L - centuryValue) + static_cast<ext>(leapInt));
     FpCheck();
     gregorianInt = TruncToInt(gregorianValue);
-    yearDays = Store(X(yearValue) * 365.25L);
+    yearDays = Store(X(yearValue) * X(kDaysPerJulianYear));
     FpCheck();
     yearDaysInt = TruncToInt(yearDays);
-    monthDays = Store((X(monthValue) + 1.0L) * X(30.6001));
+    monthDays = Store((X(monthValue) + 1.0L) * X(kDaysPerMonthFromMarch));
     FpCheck();
     monthDaysInt = TruncToInt(monthDays);
     julianDay = Store((((static_cast<ext>(gregorianInt) + static_cast<ext>(yearDaysInt)) +
                         static_cast<ext>(monthDaysInt)) +
                        (X(dayValue) + dayFraction)) +
-                      1720994.5L);
-    daysSinceEpoch = Store(X(julianDay) - 2447891.5L);
+                      X(kJulianDayOfCountStart));
+    daysSinceEpoch = Store(X(julianDay) - X(kEpochJulianDay));
     FpCheck();
 }
 
@@ -99,12 +99,12 @@ __attribute__((noinline)) void WorkingRecord::computeSiderealTime()
 {
     // The polynomial is evaluated at the Julian day of the local clock time;
     // the universal time in sidereal hours is added on top.
-    daysFrom2000 = Store(X(julianDay) - 2451545.0L);
+    daysFrom2000 = Store(X(julianDay) - X(kJ2000JulianDay));
     centuries = Store(X(daysFrom2000) * kInv36525);
     siderealAtZero =
-        Store((X(2400.051336) * centuries + X(6.697374558)) + (X(centuries) * centuries) * X(0.000025862));
+        Store((X(kSiderealAtZero1) * centuries + X(kSiderealAtZero0)) + (X(centuries) * centuries) * X(kSiderealAtZero2));
     siderealAtZero = LowerIntoDay(RaiseIntoDay(siderealAtZero));
-    utSidereal = Store(X(utHours) * X(1.002737909));
+    utSidereal = Store(X(utHours) * X(kSiderealPerSolar));
     greenwichSidereal = Store(X(siderealAtZero) + utSidereal);
     greenwichSidereal = RaiseIntoDay(LowerIntoDay(greenwichSidereal));
     longitudeHours = Store(X(longitudeDeg) * kInv15);
@@ -127,10 +127,10 @@ __attribute__((noinline)) void WorkingRecord::computeSiderealTime()
         localSidereal = Store(X(greenwichSidereal) + longitudeHours);
 
     // One step back into the day each way; an exact 24 stays 24.
-    if (Greater(localSidereal, kHoursPerDay))
-        localSidereal = Store(X(localSidereal) - kHoursPerDay);
+    if (Greater(localSidereal, X(kHoursPerDay)))
+        localSidereal = Store(X(localSidereal) - X(kHoursPerDay));
     if (Less(localSidereal, 0.0L))
-        localSidereal = Store(X(localSidereal) + kHoursPerDay);
+        localSidereal = Store(X(localSidereal) + X(kHoursPerDay));
     FpCheck();
 }
 
@@ -149,7 +149,7 @@ __attribute__((noinline)) void WorkingRecord::computeHorizonCoordinates()
 
     // Hour angle in degrees, used as it comes out (not brought into a range).
     hourAngle = Store(X(localSidereal) - raDecimal);
-    hourAngle = Store(X(hourAngle) * 15.0L);
+    hourAngle = Store(X(hourAngle) * X(kDegreesPerHour));
 
     // Each angle's sine and cosine are taken once; they are the values the
     // separate functions give.
@@ -178,14 +178,14 @@ __attribute__((noinline)) void WorkingRecord::computeHorizonCoordinates()
     azimuthDivisor = Store(altitude.cos * temp.c2);
     azimuthDeg = Store(X(azimuthDeg) / azimuthDivisor);
     azimuthDeg = Store(OverRootOfOneMinusSquare(azimuthDeg));
-    azimuthDeg = Store(-ArcTan(azimuthDeg) + X(1.5708));
+    azimuthDeg = Store(-ArcTan(azimuthDeg) + X(kRightAngle));
     azimuthDeg = Store(X(azimuthDeg) * X(kDegPerRad));
 
     // West of the meridian (positive sine of the hour angle): 180 to 360.
     // A NaN hour angle makes this comparison an invalid operation.
     sinHourAngle = Store(hour.sin);
     if (Greater(sinHourAngle, 0.0L))
-        azimuthDeg = Store(360.0L - azimuthDeg);
+        azimuthDeg = Store(X(kFullTurn) - azimuthDeg);
     FpCheck();
 }
 

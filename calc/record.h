@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <string>
 
-namespace tavik {
+#include "fields.h"
 
-inline constexpr int kInputCount = 14;
-inline constexpr int kResultCount = 5;
+namespace tavik {
 
 struct WorkingRecord {
     // Inputs, from the fourteen fields in this order.
@@ -122,20 +121,11 @@ struct WorkingRecord {
     //    their new values and no later field is written.  No result text has
     //    been written yet: the window keeps all five previous texts.
     //
-    // Constants:
-    //   365.25     days in a Julian year.
-    //   30.6001    days per month counted from March (30.6); the extra 0.0001
-    //              keeps (month + 1) x 30.6 from truncating a day low where
-    //              the product, a whole number, is computed a hair below it.
-    //   1720994.5  the Julian day from which the truncated year, month and
-    //              correction counts plus the day of the month are measured.
-    //   2447891.5  the epoch: the Julian day of 1989 Dec 31, 0 h (also
-    //              written "1990 January 0.0").
-    //   The method and its constants are those of the conversion of a
-    //   calendar date to a Julian day number in P. Duffett-Smith, "Practical
-    //   Astronomy with your Calculator", 3rd ed., Cambridge University Press
-    //   1988, which also uses this epoch; J. Meeus, "Astronomical
-    //   Algorithms", Willmann-Bell 1991, chapter 7, counts the same way.
+    // Constants (constants.h, with their sources): kDaysPerJulianYear,
+    // kDaysPerMonthFromMarch, kJulianDayOfCountStart, kEpochJulianDay,
+    // kMinutesPerHour, kHoursPerDay.  The method is that of the conversion
+    // of a calendar date to a Julian day number in Duffett-Smith, "Practical
+    // Astronomy with your Calculator", which also uses this epoch.
     void computeJulianDay();
 
     // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
@@ -178,21 +168,10 @@ struct WorkingRecord {
     //    their new values and no later field is written.  The Julian day is
     //    already on display; the other four result texts stay as they were.
     //
-    // Constants:
-    //   2451545.0    the Julian day of 2000 Jan 1, 12 h (J2000.0).
-    //   36525        days in a Julian century.
-    //   6.697374558, 2400.051336, 0.000025862
-    //                Greenwich mean sidereal time at 0 h universal time, in
-    //                hours, as a polynomial in Julian centuries from J2000.0:
-    //                the IAU 1982 expression (24110.54841 s + 8640184.812866 s T
-    //                + 0.093104 s T^2; Aoki et al., Astron. Astrophys. 105,
-    //                359, 1982) divided by 3600, as Duffett-Smith's
-    //                conversion of universal to Greenwich sidereal time
-    //                gives it (2400.051336 cut, not rounded, from
-    //                2400.0513369).
-    //   1.002737909  sidereal hours in an hour of universal time, from the
-    //                same conversion.
-    //   15           degrees of longitude per hour.
+    // Constants (constants.h, with their sources): kJ2000JulianDay,
+    // kDaysPerJulianCentury, kSiderealAtZero0 to 2 (the IAU 1982 mean
+    // sidereal time at 0 h UT, in hours), kSiderealPerSolar,
+    // kDegreesPerHour, kHoursPerDay.
     void computeSiderealTime();
 
     // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
@@ -239,13 +218,9 @@ struct WorkingRecord {
     //    an absurd latitude or declination passes silently ("NAN").  The
     //    Julian day is on display; the other four texts stay as they were.
     //
-    // Constants:
-    //   57.29577951  degrees per radian (180/pi to ten digits): degrees become
-    //                radians by the extended reciprocal of its nearest double.
-    //   1.5708       a right angle in radians, to five digits (Note 3).
-    //   15           degrees per hour of hour angle.
-    //   60           minutes per hour or degree, seconds per minute.
-    //   360          degrees in a full turn.
+    // Constants (constants.h, with their sources): kDegPerRad
+    // (57.29577951), kRightAngle (1.5708, Note 3), kDegreesPerHour,
+    // kMinutesPerHour, kFullTurn.
     void computeHorizonCoordinates();
 };
 

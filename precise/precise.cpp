@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "constants.h"
 #include "driver.h"
 #include "exceptions.h"
 #include "numtext.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr std::size_t kYear = 0, kMonth = 1, kDay = 2, kHours = 3, kMinutes = 4, kZone = 5, kLatitude = 6,
                       kLongitude = 7, kRaHours = 8, kDecDegrees = 11;
-
-// Days since JD 2447891.5 (1989 December 31, 0 h) are the second result.
-constexpr double kEpochJulianDay = 2447891.5;
 
 constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 

@@ -8,9 +8,9 @@
 #   --seconds S   run each target for S seconds instead
 #   TARGET        strtofloat_fuzz, calculation_fuzz (default: both)
 #
-# The seeds in fuzz/corpus/<target>/ are only read; what the fuzzer finds
-# on the way goes to <build>/corpus/<target>/, a failing input to
-# <build>/artifacts/.  The build directory is build/fuzz, or
+# The targets run side by side, one process each.  The seeds in
+# fuzz/corpus/<target>/ are only read; what the fuzzer finds on the way goes
+# to <build>/corpus/<target>/, a failing input to <build>/artifacts/.  The build directory is build/fuzz, or
 # $TAVIK_FUZZ_BUILD_DIR.  Exit status 0 when no target found anything.
 set -eu
 
@@ -45,20 +45,31 @@ else
     limit="-runs=$runs"
 fi
 
-status=0
-summary=
+# The targets run side by side, one process each.
+pids=
+trap 'kill $pids 2>/dev/null; exit 130' INT TERM HUP
 for target in $targets; do
     work="$build/corpus/$target"
-    artifacts="$build/artifacts"
-    log="$build/$target.log"
-    mkdir -p "$work" "$artifacts"
+    mkdir -p "$work" "$build/artifacts"
     echo "== $target ($limit)"
     # A run of one input that takes over 10 s is a hang.
-    if "$build/fuzz/$target" "$limit" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/$target-" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
+    "$build/fuzz/$target" "$limit" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$target-" "$work" "$root/fuzz/corpus/$target" \
+        >"$build/$target.log" 2>&1 &
+    pids="$pids $!"
+done
+
+status=0
+summary=
+set -- $pids
+for target in $targets; do
+    pid=$1
+    shift
+    log="$build/$target.log"
+    if wait "$pid"; then
         result=ok
     else
-        result="FAILED (see $log and $artifacts)"
+        result="FAILED (see $log and $build/artifacts)"
         status=1
         tail -n 40 "$log" >&2
     fi

@@ -19,7 +19,7 @@
 
 #include <sys/wait.h>
 
-#include "batch.h"
+#include "lines.h"
 #include "numtext.h"
 #include "workedexample.h"
 

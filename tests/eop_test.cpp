@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
+#include "command.h"
 #include "eop.h"
 
 using tavik::EarthOrientation;

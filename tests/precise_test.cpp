@@ -19,7 +19,8 @@
 
 #include <sys/wait.h>
 
-#include "batch.h"
+#include "command.h"
+#include "lines.h"
 #include "numtext.h"
 #include "precise.h"
 

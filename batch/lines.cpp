@@ -1,0 +1,244 @@
+#include "lines.h"
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "exceptions.h"
+
+namespace tavik {
+
+namespace {
+
+// How many characters of an echoed text an error line shows.
+constexpr std::size_t kEchoedCharacters = 80;
+
+// The length of the UTF-8 sequence at the start of `text` and its code
+// point, or 0 when it does not start with one (a stray continuation byte,
+// an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+std::size_t DecodeUtf8(std::string_view text, char32_t& code) noexcept
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    char32_t value = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k > 1 && (byte(k) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(k) & 0x3Fu);
+    }
+    code = value;
+    return length;
+}
+
+// Characters a terminal acts on or does not show: C0 and C1 controls, DEL,
+// direction marks, embeddings, overrides and isolates, the line and
+// paragraph separators, and the byte-order mark.
+bool IsUnsafeToShow(char32_t c) noexcept
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+void AppendEscapedBytes(std::string_view bytes, std::string& out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        switch (c) {
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default: {
+            const auto b = static_cast<unsigned char>(c);
+            const char escaped[] = {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+            out.append(escaped, sizeof escaped);
+        }
+        }
+    }
+}
+
+// A conversion error's line: StrToFloat's message with the text it quotes
+// shown by AppendEchoedText.
+void AppendConversionError(const EConvertError& e, std::string& out)
+{
+    const std::string_view message = e.Message();
+    std::string shown;
+    if (message.size() >= 1 + kNotANumberEnding.size() && message.front() == '\'' &&
+        message.substr(message.size() - kNotANumberEnding.size()) == kNotANumberEnding) {
+        shown += '\'';
+        AppendEchoedText(message.substr(1, message.size() - 1 - kNotANumberEnding.size()), shown);
+        shown += kNotANumberEnding;
+    } else {
+        AppendEchoedText(message, shown);
+    }
+    out += "error: ";
+    out += ErrorBoxText(shown);
+}
+
+// Splits a line (without its line end) into its fields, the missing ones
+// empty, after dropping one final CR.  Returns false with the error line
+// appended to `out` when there are more than fourteen.
+bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    fields = {};
+    std::size_t count = 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (true) {
+        const auto* tab =
+            p == end ? nullptr : static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
+        const char* fieldEnd = tab != nullptr ? tab : end;
+        if (count < kInputCount)
+            fields[count] = std::string_view(p, static_cast<std::size_t>(fieldEnd - p));
+        ++count;
+        if (tab == nullptr)
+            break;
+        p = tab + 1;
+    }
+    if (count > kInputCount) {
+        out += "error: expected 14 tab-separated fields, got ";
+        char number[24];
+        out.append(number, std::to_chars(number, number + sizeof number, count).ptr);
+        return false;
+    }
+    return true;
+}
+
+// One line as the window calculates it, its texts appended to `out`.
+bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, NumberFormat format,
+                std::string& out)
+{
+    InputTexts fields;
+    if (!SplitLine(line, fields, out))
+        return false;
+    try {
+        if (!CalculateTexts(record, fields, results, format)) {
+            out += "error: ";
+            out += kEmptyFieldMessage;
+            return false;
+        }
+    } catch (const EConvertError& e) {
+        AppendConversionError(e, out);
+        return false;
+    } catch (const Exception& e) {
+        out += "error: ";
+        out += ErrorBoxText(e.Message());
+        return false;
+    }
+    // The five texts and their TABs in one piece.
+    std::size_t length = kResultCount - 1;
+    for (std::size_t k = 0; k < kResultCount; ++k)
+        length += results.size[k];
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* to = out.data() + start;
+    for (std::size_t k = 0; k < kResultCount; ++k) {
+        if (k != 0)
+            *to++ = '\t';
+        std::memcpy(to, results.text[k].data(), results.size[k]);
+        to += results.size[k];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat format, std::string& out)
+{
+    out.clear();
+    ResultTexts results{};
+    return AppendLine(line, record, results, format, out);
+}
+
+static_assert(kInputCount == kPreciseFieldCount);
+
+LineCalculator::LineCalculator(const BatchMode& mode)
+    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format, mode.columns)
+{
+}
+
+bool LineCalculator::Append(std::string_view line, std::string& out)
+{
+    if (!precise_)
+        return AppendLine(line, record_, results_, format_, out);
+    // An empty line and a comment are written out as they are (without the
+    // line end, as every line).
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (text.empty() || text.front() == '#') {
+        out += text;
+        return true;
+    }
+    InputTexts fields;
+    if (!SplitLine(line, fields, out))
+        return false;
+    try {
+        return preciseRows_.Append(fields, out);
+    } catch (const EConvertError& e) {
+        AppendConversionError(e, out);
+        return false;
+    }
+}
+
+void AppendEchoedText(std::string_view text, std::string& out)
+{
+    std::size_t shown = 0;
+    while (!text.empty()) {
+        if (shown == kEchoedCharacters) {
+            out += "\xE2\x80\xA6";  // "…"
+            return;
+        }
+        char32_t code = 0;
+        std::size_t length = DecodeUtf8(text, code);
+        if (length == 0) {
+            length = 1;
+            AppendEscapedBytes(text.substr(0, 1), out);
+        } else if (IsUnsafeToShow(code)) {
+            AppendEscapedBytes(text.substr(0, length), out);
+        } else {
+            out += text.substr(0, length);
+        }
+        text.remove_prefix(length);
+        ++shown;
+    }
+}
+
+bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode,
+                   const StreamOptions& options)
+{
+    StreamOptions modeOptions = options;
+    modeOptions.skipByteOrderMark = options.skipByteOrderMark || mode.precise;
+    return ProcessStream(in, out, readFailed, modeOptions,
+                         [&mode] { return std::make_unique<LineCalculator>(mode); });
+}
+
+}  // namespace tavik

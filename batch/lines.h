@@ -1,0 +1,72 @@
+// tavik-calc's lines: one input line to one output line, by the window's
+// calculation or (--precise) by the precise rows.
+//
+// Each input line holds the fourteen input texts in field order, separated
+// by TAB characters (fewer fields: the missing ones are empty; a final CR is
+// dropped).  Each line gives one output line: the result texts joined by
+// TABs, or "error: " and the text the window would show in its box, with an
+// echoed field made safe to print (AppendEchoedText).  In --precise mode an
+// empty line or one starting with "#" is written out as it is.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver.h"
+#include "precise.h"
+#include "record.h"
+#include "stream.h"
+
+namespace tavik {
+
+// Runs the calculation for one input line (without its line end), its
+// texts read and written in `format`, and sets `out` to its output line
+// (without line end).  Returns true when the calculation completed.
+bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat format, std::string& out);
+
+// Appends a text echoed in an error line, safe to print: control
+// characters, invisible format characters (byte-order mark, direction
+// marks and overrides, line and paragraph separators) and bytes that are
+// not UTF-8 are shown escaped ("\r", "\t", "\n", or "\xNN" for each byte),
+// and a text of more than 80 characters is cut after 80 with "…".
+void AppendEchoedText(std::string_view text, std::string& out);
+
+// How the lines are calculated: as the window does, or (--precise) as
+// observed places from ERFA with the given settings and columns.
+struct BatchMode {
+    bool precise = false;
+    PreciseSettings settings;
+    PreciseColumns columns = DefaultPreciseColumns();
+    NumberFormat format;  // of the rows and of the options' numbers
+};
+
+// The calculation of one stream's lines, one after another, keeping what
+// consecutive lines share (in --precise mode) between them.  The stream
+// engine gives each worker its own.
+class LineCalculator final : public LineProcessor {
+public:
+    explicit LineCalculator(const BatchMode& mode);
+
+    // As ProcessLine, in the calculator's mode.
+    bool Process(std::string_view line, std::string& out)
+    {
+        out.clear();
+        return Append(line, out);
+    }
+    bool Append(std::string_view line, std::string& out) override;
+
+private:
+    WorkingRecord record_;
+    ResultTexts results_{};
+    NumberFormat format_;
+    bool precise_;
+    PreciseRows preciseRows_;
+};
+
+// ProcessStream with the calculators of `mode`, one per job.  In --precise
+// mode a byte-order mark at the start of the input is dropped.
+bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode = {},
+                   const StreamOptions& options = {});
+
+}  // namespace tavik
