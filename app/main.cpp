@@ -1,19 +1,24 @@
-// Tavik: the entry point.  Brings up the application object and the one
+// Tavik: the entry point.  Brings up Qt's application object and the one
 // main window, and runs until the window closes.
-#include "application.h"
-#include "runtimefolder.h"
-#include "tavik1.h"
+#include <cstdlib>
 
+#include "application.h"
+#include "mainwindow.h"
+#include "runtimefolder.h"
+
+// Returns the event loop's status (0 when the main window closed), or
+// EXIT_FAILURE when the start failed (the error box told why).
 int main(int argc, char** argv)
 {
     tavik::provideRuntimeFolder();
-    tavik::TApplication application(argc, argv);
+    const auto application = tavik::StartApplication(argc, argv);
     try {
-        tavik::Application->Initialize();
-        tavik::Application->CreateForm(tavik::Form1);
-        tavik::Application->Run();
+        tavik::MainWindow window;
+        tavik::ShowInsideScreen(&window);
+        // The help window, if open, closes with the main window.
+        return QApplication::exec();
     } catch (const std::exception& error) {
-        tavik::Application->ShowException(error);
+        tavik::ShowErrorBox(nullptr, error);
     }
-    return 0;
+    return EXIT_FAILURE;
 }

@@ -145,8 +145,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    TApplication application(argc, argv);
-    application.Initialize();
+    const auto application = StartApplication(argc, argv);
     BoxRecorder boxes;
     boxes.Install();
     int failures = 0;
@@ -178,7 +177,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < appends; ++k) {
         const double cpuStart = CpuMs();
         const auto start = Clock::now();
-        window.form->apfilmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
         const auto handled = Clock::now();
         QCoreApplication::processEvents();
         const auto end = Clock::now();
@@ -202,16 +201,16 @@ int main(int argc, char** argv)
                        std::memcmp(bytes.data(), expected.data(), expected.size()) == 0;
     check(exact,
           "tavik.dat holds an empty line and " + std::to_string(appends) + " worked-example records, byte for byte");
-    const int lineCount = window.form->Memo1->Lines()->Count();
+    const int lineCount = window.form->DataLines()->Lines()->Count();
     const int expectedLines = 1 + 33 * appends;
     check(lineCount == expectedLines, "the line store holds " + std::to_string(expectedLines) + " lines");
 
     // The printout.
     ResetPeak();
-    Printer()->SetOutputFileForTests(pdf);
+    PrintJob::SetOutputFileForTests(pdf);
     const double printCpuStart = CpuMs();
     const auto printStart = Clock::now();
-    window.form->pdfmnu->trigger();
+    window.form->PrintDataFileAction()->trigger();
     const auto printHandled = Clock::now();
     QCoreApplication::processEvents();
     const auto printEnd = Clock::now();

@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <string>
 
-namespace tavik {
+#include "fields.h"
 
-inline constexpr int kInputCount = 14;
-inline constexpr int kResultCount = 5;
+namespace tavik {
 
 struct WorkingRecord {
     // Inputs, from the fourteen fields in this order.

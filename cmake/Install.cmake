@@ -133,8 +133,9 @@ collects them in a data file for the session and prints that file page by
 page. The batch tool tavik-calc computes many rows of tab-separated input
 exactly as the window does, or (--precise) observed places to the
 milliarcsecond with ERFA.")
-# Library packages from dpkg-shlibdeps; the window's font besides.
+# Library packages from dpkg-shlibdeps; the window's font and Qt's Wayland
+# plugin (a native window on Wayland desktops) besides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-wayland")
 
 include(CPack)

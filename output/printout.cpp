@@ -7,38 +7,27 @@ namespace tavik {
 
 namespace {
 
-// One document on the printer object: the font set, the margin read and
-// the document begun; a document left open by a failure is dropped, so the
-// next command can print again.
+// One job: lines from the top margin down, one inch in from the left.
 class Document {
 public:
-    explicit Document(const QFont& font) : printer_(*Printer())
-    {
-        printer_.Canvas()->Font = font;
-        margin_ = printer_.Canvas()->PixelsPerInch();
-        y_ = margin_;
-        printer_.BeginDoc();
-    }
-    ~Document() { printer_.Abort(); }
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
+    explicit Document(const QFont& font) : job_(font) {}
 
     void Line(const std::string& text)
     {
-        printer_.Canvas()->TextOut(margin_, y_, text);
+        job_.DrawText(kMargin, y_, text);
         y_ += kLineStep;
     }
     void NewPage()
     {
-        printer_.NewPage();
-        y_ = margin_;
+        job_.NewPage();
+        y_ = kMargin;
     }
-    void End() { printer_.EndDoc(); }
+    void End() { job_.Finish(); }
 
 private:
-    TPrinter& printer_;
-    int margin_ = 0;
-    int y_ = 0;
+    static constexpr int kMargin = PrintJob::kPixelsPerInch;  // one inch
+    PrintJob job_;
+    int y_ = kMargin;
 };
 
 }  // namespace
@@ -51,7 +40,7 @@ void PrintCurrentData(const ScreenTexts& texts, const QFont& font)
     document.End();
 }
 
-void PrintDataFile(const TMemoLines& lines, const QFont& font)
+void PrintDataFile(const LineStore& lines, const QFont& font)
 {
     Document document(font);
     for (int i = 0; i < lines.Count(); ++i) {

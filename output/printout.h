@@ -9,7 +9,7 @@
 
 namespace tavik {
 
-class TMemoLines;
+class LineStore;
 
 inline constexpr int kLineStep = 70;
 inline constexpr int kFirstPageLines = 37;
@@ -21,6 +21,6 @@ void PrintCurrentData(const ScreenTexts& texts, const QFont& font);
 // The stored lines of the line store, 37 on the first page and 36 on each
 // later one, one job; a last line that fills a page is not followed by an
 // empty page.  The line count is read afresh before each line.
-void PrintDataFile(const TMemoLines& lines, const QFont& font);
+void PrintDataFile(const LineStore& lines, const QFont& font);
 
 }  // namespace tavik

@@ -6,23 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "record.h"
+#include "fields.h"
 
 namespace tavik {
-
-// The window's rows, each headed by one caption: nine rows of inputs (year,
-// month, day, clock time, zone, latitude, longitude, right ascension,
-// declination), then one row for each result.
-inline constexpr int kInputRowCount = 9;
-inline constexpr int kRowCount = kInputRowCount + kResultCount;
 
 // The lines of one data file record: every caption, input and result.
 inline constexpr int kRecordLineCount = kRowCount + kInputCount + kResultCount;
 
 struct ScreenTexts {
-    std::array<std::string, kRowCount> captions;    // Label6 .. Label19
-    std::array<std::string, kInputCount> inputs;    // Edit1 .. Edit14
-    std::array<std::string, kResultCount> results;  // Label1 .. Label5
+    std::array<std::string, kRowCount> captions;    // as shown, row by row
+    std::array<std::string, kInputCount> inputs;    // by Field
+    std::array<std::string, kResultCount> results;  // by Result
 };
 
 // The printed lines of the current data, one per row: the row's caption,

@@ -1,11 +1,11 @@
 #include "application.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSpacerItem>
+#include <QWidget>
 #include <cfenv>
 
 #include "display.h"
@@ -14,7 +14,33 @@
 
 namespace tavik {
 
-TApplication* Application = nullptr;
+namespace {
+
+MessageBoxHook& messageBoxHook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
+{
+    auto application = OpenDisplayOrExit(argc, argv);
+    // The window class the desktop entry's StartupWMClass names, whatever
+    // the program file is called, so task bars find the entry and its icon.
+    QCoreApplication::setApplicationName(QStringLiteral("tavik"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
+    // The format named, so Qt does not probe every image reader at start.
+    QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
+    return application;
+}
+
+void ShowInsideScreen(QWidget* window)
+{
+    KeepInside(window, ScreenOf(window), FrameMargins(window));
+    window->show();
+}
 
 std::string ApplicationTitleFromPath(std::string_view programPath)
 {
@@ -28,77 +54,29 @@ std::string ApplicationTitleFromPath(std::string_view programPath)
     return title;
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : qtApp_(OpenDisplayOrExit(argc, argv)),
-      help_(std::make_unique<HelpEngine>([this](const std::string& text, const std::string& caption) {
-          MessageBox(text, caption, MB_OK | MB_ICONWARNING);
-      }))
+std::string ApplicationTitle()
 {
-    Application = this;
-    title_ = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
-    // The window class the desktop entry's StartupWMClass names, whatever
-    // the program file is called, so task bars find the entry and its icon.
-    QCoreApplication::setApplicationName(QStringLiteral("tavik"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.Tavik"));
-    // The format named, so Qt does not probe every image reader at start.
-    QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
+    return ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
 }
 
-TApplication::~TApplication()
-{
-    for (auto& form : forms_)
-        delete form.data();
-    forms_.clear();
-    help_.reset();
-    if (Application == this)
-        Application = nullptr;
-}
+void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook() = std::move(hook); }
 
-void TApplication::Initialize() {}
-
-void TApplication::AdoptForm(QWidget* form)
+void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, BoxIcon icon)
 {
-    forms_.emplace_back(form);
-    if (form->minimumSize() == form->maximumSize()) {
-        // Maximising a window that cannot grow would only move it.
-        form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (messageBoxHook()) {
+        messageBoxHook()(MessageBoxRecord{text, caption, icon});
+        return;
     }
-    if (mainForm_.isNull())
-        mainForm_ = form;
-}
 
-int TApplication::Run()
-{
-    if (mainForm_.isNull())
-        return 0;
-    KeepInside(mainForm_, ScreenOf(mainForm_), FrameMargins(mainForm_));
-    mainForm_->show();
-    // Qt ends the loop when the main window closes: the help window does not
-    // keep the program running (it is not marked to quit on close).
-    const int status = QApplication::exec();
-    // A help window opened from the program closes with it.
-    if (!HelpFile.empty())
-        HelpCommand(HELP_QUIT, 0);
-    return status;
-}
-
-int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
-{
-    const MessageBoxRecord record{text, caption, flags};
-    if (messageBoxHook_)
-        return messageBoxHook_(record);
-
-    QMessageBox box(mainForm_.data());
+    QMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);  // typed text is never markup
     box.setText(QString::fromStdString(text));
-    if ((flags & 0xF0u) == MB_ICONSTOP)
-        box.setIcon(QMessageBox::Critical);
-    else if ((flags & 0xF0u) == MB_ICONWARNING)
-        box.setIcon(QMessageBox::Warning);
-    else
-        box.setIcon(QMessageBox::NoIcon);
+    switch (icon) {
+    case BoxIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case BoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     // A window manager draws the caption between an icon and up to three
@@ -113,33 +91,27 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
                       grid->columnCount());
     }
     box.exec();
-    return IDOK;
 }
 
-void TApplication::ShowException(const std::exception& error)
+void ShowErrorBox(QWidget* owner, const std::exception& error)
 {
     std::feclearexcept(FE_ALL_EXCEPT);
     const auto* own = dynamic_cast<const Exception*>(&error);
     const std::string message = own != nullptr ? own->Message() : std::string(error.what());
-    MessageBox(ErrorBoxText(message), title_, MB_OK | MB_ICONSTOP);
+    ShowMessageBox(owner, ErrorBoxText(message), ApplicationTitle(), BoxIcon::Stop);
 }
 
-void TApplication::Handle(const std::function<void()>& handler) noexcept
+void RunCommand(QWidget* owner, const std::function<void()>& command) noexcept
 {
     try {
-        handler();
+        command();
     } catch (const std::exception& error) {
         try {
-            ShowException(error);
+            ShowErrorBox(owner, error);
         } catch (...) {
             // Showing the box failed too (out of memory): nothing more to do.
         }
     }
-}
-
-bool TApplication::HelpCommand(unsigned command, long data)
-{
-    return help_->WinHelp(mainForm_.data(), HelpFile, command, data);
 }
 
 }  // namespace tavik

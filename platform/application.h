@@ -1,111 +1,64 @@
-// The application object: start-up, the message loop, message boxes, the
-// one road every failure of an event handler takes, and help requests.
+// The program on the desktop: Qt's application object with the program's
+// names, icon and number format, the message and error boxes, and the one
+// road every failure of a command takes.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QWidget>
+#include <QApplication>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "helpengine.h"
-
-class QApplication;
+class QWidget;
 
 namespace tavik {
 
-// Message box flags, combined with |: the buttons (only one OK button exists)
-// and the icon (none, a stop sign or a warning triangle).
-enum MessageBoxFlags : unsigned {
-    MB_OK = 0x00,
-    MB_ICONSTOP = 0x10,
-    MB_ICONWARNING = 0x30,
-};
-enum MessageBoxResult : int { IDOK = 1 };
+// Opens the display (or ends the process with one line and status 1, see
+// display.h) and sets up Qt's application object: the program's name for
+// the window system (the desktop entry's) and its icon.
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
-// One message box as it was asked for.
-struct MessageBoxRecord {
-    std::string text;
-    std::string caption;
-    unsigned flags = MB_OK;
-};
+// Shows `window` at its place, moved inside the available area of its
+// screen where that place would leave it partly off-screen.
+void ShowInsideScreen(QWidget* window);
 
 // The title of a program file: its name without folder and without
 // everything from the first "." on, every character after the first in lower
 // case ("/usr/bin/TAVIK.EXE" gives "Tavik", "tavik" gives "tavik").
 std::string ApplicationTitleFromPath(std::string_view programPath);
 
-class TApplication final : public QObject {
-public:
-    TApplication(int& argc, char** argv);
-    ~TApplication() override;
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
+// The title of this program's file: the caption of its error boxes.
+std::string ApplicationTitle();
 
-    // Ready for use (the window reads its number format itself).
-    void Initialize();
+// The icon of a message box; every box has one OK button.
+enum class BoxIcon { None, Stop, Warning };
 
-    // Builds a window; the first one created becomes the main window.  A
-    // window of fixed size offers no maximise button.
-    template <class Form>
-    void CreateForm(Form*& reference)
-    {
-        auto* form = new Form();
-        reference = form;
-        AdoptForm(form);
-    }
-
-    // Shows the main window (moved inside the available area of its screen
-    // where its place would leave it partly off-screen) and runs the message
-    // loop until the main window closes, even with the help window open.
-    // Then the help window, if any, is closed.
-    int Run();
-
-    // A modal box with `text` shown as plain text, wide enough that a window
-    // manager shows `caption` whole; returns the button pressed.
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
-
-    // The error box for a failure: the message (with a full stop added, see
-    // ErrorBoxText), the application title as caption, the stop icon and one
-    // OK button.  Any pending floating-point flag is cleared first.
-    void ShowException(const std::exception& error);
-
-    // Runs one event handler.  An exception that leaves it ends it there and
-    // is shown by ShowException; what the handler already did stays done.
-    void Handle(const std::function<void()>& handler) noexcept;
-
-    // The help file of later help commands; HELP_QUIT is sent for it at the
-    // end when it is not empty.
-    std::string HelpFile;
-
-    // Hands a help command for HelpFile to the help engine.
-    bool HelpCommand(unsigned command, long data);
-
-    std::string Title() const { return title_; }
-    QWidget* MainForm() const { return mainForm_; }
-    HelpEngine& Help() { return *help_; }
-
-    // Test seam: when set, message boxes are passed here instead of shown,
-    // and its answer is returned.
-    using MessageBoxHook = std::function<int(const MessageBoxRecord&)>;
-    void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
-
-private:
-    void AdoptForm(QWidget* form);
-
-    std::unique_ptr<QApplication> qtApp_;
-    std::unique_ptr<HelpEngine> help_;
-    std::string title_;
-    QPointer<QWidget> mainForm_;
-    std::vector<QPointer<QWidget>> forms_;
-    MessageBoxHook messageBoxHook_;
+// One message box as it was asked for.
+struct MessageBoxRecord {
+    std::string text;
+    std::string caption;
+    BoxIcon icon = BoxIcon::None;
 };
 
-// The one application object of the run.
-extern TApplication* Application;
+// A modal box owned by `owner`, modal for the whole application, with
+// `text` shown as plain text, `icon` and one OK button, wide enough that a
+// window manager shows `caption` whole.
+void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                    BoxIcon icon = BoxIcon::None);
+
+// The error box for a failure: the message (with a full stop added, see
+// ErrorBoxText), the application title as caption, the stop icon and one OK
+// button.  Any pending floating-point flag is cleared first.
+void ShowErrorBox(QWidget* owner, const std::exception& error);
+
+// Runs one command of the window `owner`.  An exception that leaves it ends
+// it there and is shown by ShowErrorBox; what the command already did stays
+// done.
+void RunCommand(QWidget* owner, const std::function<void()>& command) noexcept;
+
+// Test seam: while set, message boxes are passed here instead of shown.
+using MessageBoxHook = std::function<void(const MessageBoxRecord&)>;
+void SetMessageBoxHook(MessageBoxHook hook);
 
 }  // namespace tavik

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "accessibility.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -19,13 +21,13 @@ bool TypesWithAlt(const QKeyEvent* event)
 
 }  // namespace
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(true);
     setAutoFillBackground(true);
 }
 
-void TEdit::keyPressEvent(QKeyEvent* event)
+void FieldEdit::keyPressEvent(QKeyEvent* event)
 {
     if (TypesWithAlt(event)) {
         event->ignore();
@@ -34,7 +36,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent)
+TextLabel::TextLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -44,13 +46,20 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent)
     setIndent(0);
 }
 
-void TLabel::SetSelectable()
+void TextLabel::SetCaption(const std::string& value)
+{
+    const QString before = text();
+    setText(QString::fromStdString(value));
+    AnnounceResultChange(this, before);
+}
+
+void TextLabel::SetSelectable()
 {
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setCursor(Qt::IBeamCursor);
 }
 
-TBevel::TBevel(QWidget* parent) : QFrame(parent)
+SunkenFrame::SunkenFrame(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
@@ -58,28 +67,28 @@ TBevel::TBevel(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-TButton::TButton(QWidget* parent) : QPushButton(parent)
+CommandButton::CommandButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
     setDefault(false);
 }
 
-TImage::TImage(QWidget* parent) : QLabel(parent)
+PictureLabel::PictureLabel(QWidget* parent) : QLabel(parent)
 {
     setScaledContents(true);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TImage::SetPicture(const QString& resource) { setPixmap(QPixmap(resource)); }
+void PictureLabel::SetPicture(const QString& resource) { setPixmap(QPixmap(resource)); }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(this)
+LinesEdit::LinesEdit(QWidget* parent) : QPlainTextEdit(parent), lines_(this)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setUndoRedoEnabled(false);
     setTabChangesFocus(true);
 }
 
-void TMemo::keyPressEvent(QKeyEvent* event)
+void LinesEdit::keyPressEvent(QKeyEvent* event)
 {
     if (TypesWithAlt(event)) {
         event->ignore();
@@ -88,28 +97,28 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-TMainMenu::TMainMenu(QWidget* window) : QMenuBar(window)
+KeyboardMenuBar::KeyboardMenuBar(QWidget* window) : QMenuBar(window)
 {
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
     f10->setContext(Qt::WindowShortcut);
-    QObject::connect(f10, &QShortcut::activated, this, &TMainMenu::OpenFirstMenu);
+    QObject::connect(f10, &QShortcut::activated, this, &KeyboardMenuBar::OpenFirstMenu);
 }
 
-void TMainMenu::OpenFirstMenu()
+void KeyboardMenuBar::OpenFirstMenu()
 {
     const QList<QAction*> menus = actions();
     if (!menus.isEmpty())
         setActiveAction(menus.first());
 }
 
-void TMainMenu::focusInEvent(QFocusEvent* event)
+void KeyboardMenuBar::focusInEvent(QFocusEvent* event)
 {
     QMenuBar::focusInEvent(event);
     // Qt gives the menu bar the focus for a lone Alt, but most styles show
     // no mark on the first title then: open its menu instead, once the key's
     // own handling is over.
     if (event->reason() == Qt::MenuBarFocusReason)
-        QMetaObject::invokeMethod(this, &TMainMenu::OpenFirstMenu, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &KeyboardMenuBar::OpenFirstMenu, Qt::QueuedConnection);
 }
 
 }  // namespace tavik

@@ -18,9 +18,9 @@ namespace tavik {
 // A single-line input field.  Its text starts empty and has no length limit;
 // tabbing into it selects the whole text.  A key pressed with Alt held types
 // nothing (Alt+F is a command key, never an "f").
-class TEdit final : public QLineEdit {
+class FieldEdit final : public QLineEdit {
 public:
-    explicit TEdit(QWidget* parent);
+    explicit FieldEdit(QWidget* parent);
     std::string Text() const { return text().toStdString(); }
     void SetText(const std::string& value) { setText(QString::fromStdString(value)); }
 
@@ -29,54 +29,56 @@ protected:
 };
 
 // A caption or result field: opaque, left-aligned, plain text only.
-class TLabel final : public QLabel {
+class TextLabel final : public QLabel {
 public:
-    explicit TLabel(QWidget* parent);
+    explicit TextLabel(QWidget* parent);
     std::string Caption() const { return text().toStdString(); }
-    void SetCaption(const std::string& value) { setText(QString::fromStdString(value)); }
+    // Sets the text; a result field announces the change to assistive
+    // technology (accessibility.h).
+    void SetCaption(const std::string& value);
     // Lets the user select and copy the text with the mouse.
     void SetSelectable();
 };
 
 // A lowered rectangular frame around a group of fields; takes no input.
-class TBevel final : public QFrame {
+class SunkenFrame final : public QFrame {
 public:
-    explicit TBevel(QWidget* parent);
+    explicit SunkenFrame(QWidget* parent);
 };
 
 // A push button that is never the default button: Enter does not press it.
-class TButton final : public QPushButton {
+class CommandButton final : public QPushButton {
 public:
-    explicit TButton(QWidget* parent);
+    explicit CommandButton(QWidget* parent);
 };
 
 // A picture stretched to fill its box.
-class TImage final : public QLabel {
+class PictureLabel final : public QLabel {
 public:
-    explicit TImage(QWidget* parent);
+    explicit PictureLabel(QWidget* parent);
     void SetPicture(const QString& resource);
 };
 
 // A multi-line field whose lines are the data file's line store.  Like an
 // input field, it types nothing while Alt is held.
-class TMemo final : public QPlainTextEdit {
+class LinesEdit final : public QPlainTextEdit {
 public:
-    explicit TMemo(QWidget* parent);
-    TMemoLines* Lines() { return &lines_; }
+    explicit LinesEdit(QWidget* parent);
+    LineStore* Lines() { return &lines_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TMemoLines lines_;
+    LineStore lines_;
 };
 
 // A window's menu bar.  The keyboard reaches it without accelerator letters:
 // F10, or Alt pressed and released with no other key between, opens the
 // first menu, from where the arrow keys, Enter and Escape go on.
-class TMainMenu final : public QMenuBar {
+class KeyboardMenuBar final : public QMenuBar {
 public:
-    explicit TMainMenu(QWidget* window);
+    explicit KeyboardMenuBar(QWidget* window);
     void OpenFirstMenu();
 
 protected:

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +39,8 @@ constexpr const char* kNoPlatform = "no Qt platform plugin could be initialized"
 void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg && text.contains(QLatin1String(kNoPlatform))) {
-        const std::string line = NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"),
-                                                  std::getenv("DISPLAY"),
-                                                  std::getenv("WAYLAND_DISPLAY"));
+        const std::string line = NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                  std::getenv("WAYLAND_DISPLAY"), WaylandPluginInstalled());
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
         std::_Exit(1);
@@ -54,12 +55,40 @@ void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const 
                     QByteArray(context.function), context.line, text});
 }
 
+// Qt's lines when a platform plugin could not be found or loaded, and the
+// Wayland plugin's line when it cannot connect.
+bool IsPluginTrouble(const HeldMessage& message)
+{
+    return (message.category == "qt.qpa.plugin" && message.text.contains(QLatin1String("platform plugin"))) ||
+           message.text.startsWith(QLatin1String("Failed to create wl_display"));
+}
+
 }  // namespace
 
-std::string NoDisplayMessage(const char* platform, const char* display, const char* wayland)
+bool WaylandPluginInstalled()
 {
+    QStringList folders;
+    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty())
+        folders.append(own);
+    for (const QString& path : QCoreApplication::libraryPaths())
+        folders.append(path + QStringLiteral("/platforms"));
+    for (const QString& folder : folders)
+        if (!QDir(folder).entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+std::string NoDisplayMessage(const char* platform, const char* display, const char* wayland, bool waylandPlugin)
+{
+    const bool waylandAsked = isSet(platform) ? std::string(platform).find("wayland") != std::string::npos
+                                              : isSet(wayland) && !isSet(display);
     std::string what;
-    if (isSet(platform)) {
+    if (waylandAsked && !waylandPlugin) {
+        what = "the Qt Wayland plugin is not installed (Debian: qt6-wayland)";
+        if (isSet(wayland))
+            what += std::string(", so the display \"") + wayland + "\" (WAYLAND_DISPLAY) cannot be used";
+    } else if (isSet(platform)) {
         what = std::string("the display platform \"") + platform +
                "\" named in QT_QPA_PLATFORM could not be started";
     } else if (isSet(display) && isSet(wayland)) {
@@ -77,6 +106,15 @@ std::string NoDisplayMessage(const char* platform, const char* display, const ch
            "source checkout, which gives it a virtual display that only you can view";
 }
 
+std::string FallbackToXMessage(const char* display, const char* wayland, bool waylandPlugin)
+{
+    const std::string x = std::string("the X display \"") + (isSet(display) ? display : "") + "\" (DISPLAY)";
+    if (!waylandPlugin)
+        return "tavik: the Qt Wayland plugin is not installed (Debian: qt6-wayland); using " + x;
+    return std::string("tavik: cannot open the display \"") + (isSet(wayland) ? wayland : "") +
+           "\" (WAYLAND_DISPLAY); using " + x;
+}
+
 std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv)
 {
     // qInstallMessageHandler returns Qt's default handler when none was set.
@@ -89,12 +127,26 @@ std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv)
         const std::lock_guard lock(heldMutex);
         messages.swap(held);
     }
+    // Qt gave up on Wayland and started on X: its lines about the plugin
+    // become one line of ours.
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    bool fellBack = false;
     for (const HeldMessage& message : messages) {
+        if (onX && IsPluginTrouble(message)) {
+            fellBack = true;
+            continue;
+        }
         const QMessageLogContext context(message.file.isEmpty() ? nullptr : message.file.constData(),
                                          message.line,
                                          message.function.isEmpty() ? nullptr : message.function.constData(),
                                          message.category.isEmpty() ? nullptr : message.category.constData());
         previousHandler(message.type, context, message.text);
+    }
+    if (fellBack) {
+        const std::string line =
+            FallbackToXMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), WaylandPluginInstalled());
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
     }
     return application;
 }

@@ -46,23 +46,21 @@ QString HelpEngine::Locate(const std::string& file) const
     return {};
 }
 
-bool HelpEngine::WinHelp(QWidget* owner, const std::string& file, unsigned command, long /*data*/)
+void HelpEngine::Close()
 {
-    if (command == HELP_QUIT) {
-        if (!window_.isNull())
-            window_->close();
-        return true;
-    }
-    if (command != HELP_CONTENTS)
-        return false;
+    if (!window_.isNull())
+        window_->close();
+}
 
+bool HelpEngine::ShowContents(QWidget* owner, const std::string& file)
+{
     const QString path = Locate(file);
     if (path.isEmpty()) {
         std::string text = "Cannot find the help file \"" + file + "\".\n\nIt was looked for in:";
         for (const QString& folder : SearchFolders())
-            text += "\n" + QDir::toNativeSeparators(folder).toStdString();
+            text.append("\n").append(QDir::toNativeSeparators(folder).toStdString());
         if (notice_)
-            notice_(text, "Help");
+            notice_(owner, text, "Help");
         return false;
     }
 
@@ -71,7 +69,7 @@ bool HelpEngine::WinHelp(QWidget* owner, const std::string& file, unsigned comma
     const QString ownerTitle = owner != nullptr ? owner->windowTitle() : QString();
     window_->setWindowTitle(ownerTitle.isEmpty() ? QStringLiteral("%1 - Help").arg(QFileInfo(path).fileName())
                                                  : ownerTitle + QStringLiteral(" Help"));
-    window_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+    contents_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -80,12 +78,22 @@ bool HelpEngine::WinHelp(QWidget* owner, const std::string& file, unsigned comma
 
 void HelpEngine::OpenWindow(QWidget* owner)
 {
-    window_ = new QTextBrowser();
+    // A window of its own (a screen reader meets a window with its title),
+    // holding the contents: a browser whose links Tab and Shift+Tab go
+    // through and Return follows.
+    auto* window = new HelpWindow();
+    window_ = window;
     window_->setObjectName(QStringLiteral("help"));
     window_->setAttribute(Qt::WA_DeleteOnClose);
     // The program ends when its main window closes, not when this one does.
     window_->setAttribute(Qt::WA_QuitOnClose, false);
-    window_->setOpenExternalLinks(false);
+    contents_ = new QTextBrowser(window_);
+    contents_->setObjectName(QStringLiteral("contents"));
+    contents_->setAccessibleName(QStringLiteral("contents"));
+    contents_->setOpenExternalLinks(false);
+    contents_->setFrameShape(QFrame::NoFrame);
+    window->setCentralWidget(contents_);
+    window_->setFocusProxy(contents_);
 
     auto* close = new QAction(window_);
     QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
@@ -105,6 +113,50 @@ void HelpEngine::OpenWindow(QWidget* owner)
     window_->resize(kUsualSize.boundedTo(area.size().shrunkBy(margins)));
     window_->move(owner != nullptr ? owner->frameGeometry().topRight() + QPoint(16, 0) : area.topLeft());
     KeepInside(window_, screen, margins);
+    window->KeepInsideOnceFramed(screen);
+}
+
+HelpWindow::HelpWindow() = default;
+
+void HelpWindow::KeepInsideOnceFramed(QScreen* screen)
+{
+    screen_ = screen;
+    fitsLeft_ = 20;
+}
+
+// The window manager's frame comes after the window is shown (and a
+// resizable window's can be larger than the one guessed from the owner):
+// once it is known, the window is made to fit again, smaller if need be.
+// Only the first moves and resizes count, so a window the user moves later
+// is left where it is put.
+void HelpWindow::Refit()
+{
+    if (fitsLeft_ <= 0 || screen_.isNull() || !isVisible())
+        return;
+    --fitsLeft_;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame == client)
+        return;  // not framed yet
+    fitsLeft_ = 0;
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QSize room = screen_->availableGeometry().size().shrunkBy(margins);
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    KeepInside(this, screen_, margins);
+}
+
+void HelpWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    Refit();
+}
+
+void HelpWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Refit();
 }
 
 }  // namespace tavik

@@ -2,9 +2,9 @@
 //
 // A help file is HTML.  It is looked for in the working directory, then
 // beside the program, then in the installed data folder (as built, then
-// relative to the program: <bin>/../share/tavik).  HELP_CONTENTS
+// relative to the program: <bin>/../share/tavik).  ShowContents
 // opens it at its top in the help window (raising the window if it is
-// already open); HELP_QUIT closes the window.  A missing file is told
+// already open); Close closes the window.  A missing file is told
 // through the engine's notice (a message box in the program), and a later
 // request looks again.
 //
@@ -18,21 +18,39 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTextBrowser>
+#include <QMainWindow>
+#include <QWidget>
 #include <functional>
 #include <string>
 
+class QScreen;
 class QWidget;
 
 namespace tavik {
 
-// Help commands, with the numbers they have in WinHelp.
-inline constexpr unsigned HELP_QUIT = 2;
-inline constexpr unsigned HELP_CONTENTS = 3;
+// The help window: a main window of its own (so assistive technology meets
+// a window with its title) whose central widget is the contents.
+class HelpWindow final : public QMainWindow {
+public:
+    HelpWindow();
+    // Fits the window inside the available area of `screen` again once the
+    // window manager has framed it.
+    void KeepInsideOnceFramed(QScreen* screen);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Refit();
+    QPointer<QScreen> screen_;
+    int fitsLeft_ = 0;
+};
 
 class HelpEngine {
 public:
-    // Tells the user what went wrong: a text and a caption.
-    using Notice = std::function<void(const std::string& text, const std::string& caption)>;
+    // Tells the user what went wrong: the owner given, a text and a caption.
+    using Notice = std::function<void(QWidget* owner, const std::string& text, const std::string& caption)>;
 
     explicit HelpEngine(Notice notice);
     ~HelpEngine();
@@ -45,12 +63,16 @@ public:
     // The full path of `file` in the first folder that holds it, or "".
     QString Locate(const std::string& file) const;
 
-    // Carries out a help command for `file`; returns false when it failed
-    // (the user has then been told why).
-    bool WinHelp(QWidget* owner, const std::string& file, unsigned command, long data);
+    // Shows `file` at its contents in the help window, beside `owner` and
+    // titled after it; returns false when the file was not found (the user
+    // has then been told why).
+    bool ShowContents(QWidget* owner, const std::string& file);
+    // Closes the help window, if it is open.
+    void Close();
 
-    // The help window, while it is open (for tests).
-    QTextBrowser* Window() const { return window_.data(); }
+    // The help window and its contents, while it is open (for tests).
+    QWidget* Window() const { return window_.data(); }
+    QTextBrowser* Contents() const { return contents_.data(); }
 
     // The help window's usual size, before it is fitted to the screen.
     static constexpr QSize kUsualSize{640, 560};
@@ -59,7 +81,8 @@ private:
     void OpenWindow(QWidget* owner);
 
     Notice notice_;
-    QPointer<QTextBrowser> window_;
+    QPointer<QWidget> window_;
+    QPointer<QTextBrowser> contents_;
 };
 
 }  // namespace tavik

@@ -106,13 +106,13 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 
 }  // namespace
 
-int TMemoLines::Add(const std::string& line)
+int LineStore::Add(const std::string& line)
 {
     AddStrings({line});
     return Count() - 1;
 }
 
-void TMemoLines::AddStrings(const std::vector<std::string>& lines)
+void LineStore::AddStrings(const std::vector<std::string>& lines)
 {
     if (lines.empty())
         return;
@@ -134,19 +134,19 @@ void TMemoLines::AddStrings(const std::vector<std::string>& lines)
     cursor.insertText(text);
 }
 
-int TMemoLines::Count() const
+int LineStore::Count() const
 {
     const QTextDocument* document = edit_->document();
     const int blocks = document->blockCount();
     return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
-std::string TMemoLines::Strings(int index) const
+std::string LineStore::Strings(int index) const
 {
     return edit_->document()->findBlockByNumber(index).text().toStdString();
 }
 
-std::string TMemoLines::Text() const
+std::string LineStore::Text() const
 {
     // The raw text keeps every character as typed (no-break spaces too);
     // its paragraph separators are the line breaks.
@@ -155,7 +155,7 @@ std::string TMemoLines::Text() const
     return text.toStdString();
 }
 
-void TMemoLines::SaveToFile(const std::string& fileName) const
+void LineStore::SaveToFile(const std::string& fileName, const std::string& temporaryName) const
 {
     const std::string text = Text();
     const std::string cannotCreate = "Cannot create file " + fileName;
@@ -163,7 +163,7 @@ void TMemoLines::SaveToFile(const std::string& fileName) const
         throw EFCreateError(cannotCreate);
 
     std::string path;
-    const int fd = CreateNewFile(FolderOf(fileName) + ".tavik.dat.", path);
+    const int fd = CreateNewFile(FolderOf(fileName) + temporaryName, path);
     if (fd < 0)
         throw EFCreateError(cannotCreate);
     TemporaryFile temporary(path, fd);

@@ -24,9 +24,9 @@ public:
     EWriteError() : Exception("Stream write error") {}
 };
 
-class TMemoLines {
+class LineStore {
 public:
-    explicit TMemoLines(QPlainTextEdit* edit) : edit_(edit) {}
+    explicit LineStore(QPlainTextEdit* edit) : edit_(edit) {}
 
     // Adds `line` as a new last line: after the text when it is empty or ends
     // with a line break (then followed by one), otherwise after a new line
@@ -45,13 +45,14 @@ public:
     std::string Text() const;
 
     // Replaces `fileName` with the whole text, safely: the text goes into a
-    // new file beside it (created exclusively, never through a link), is
-    // synced, and is then renamed over `fileName`.  A file that cannot be
+    // new file beside it, named `temporaryName` and six random characters
+    // (created exclusively, never through a link), is synced, and is then
+    // renamed over `fileName`.  A file that cannot be
     // created (read-only folder, read-only existing file) raises
     // EFCreateError "Cannot create file <fileName>"; a short write (disk
     // full) raises EWriteError.  Either way `fileName` keeps its previous
     // content and no temporary file is left behind.
-    void SaveToFile(const std::string& fileName) const;
+    void SaveToFile(const std::string& fileName, const std::string& temporaryName) const;
 
 private:
     QPlainTextEdit* edit_;

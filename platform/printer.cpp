@@ -7,35 +7,31 @@
 
 namespace tavik {
 
-int TCanvas::PixelsPerInch() const { return TPrinter::kPixelsPerInch; }
+namespace {
 
-void TCanvas::TextOut(int x, int y, const std::string& text)
-{
-    if (painter_ == nullptr)
-        throw EPrinter("Printer is not currently printing");
-    painter_->setFont(Font);
-    const QFontMetrics metrics(painter_->font(), painter_->device());
-    painter_->drawText(x, y + metrics.ascent(), QString::fromStdString(text));
-}
+QString outputFileForTests;
+bool jobOpen = false;
 
-TPrinter::TPrinter() = default;
+}  // namespace
 
-TPrinter::~TPrinter() { Abort(); }
-
-std::string TPrinter::DefaultPrinterName()
+std::string PrintJob::DefaultPrinterName()
 {
     // Asked of the print system (CUPS) at every call, so a printer installed
     // or made default while the program runs is found.
     return QPrinterInfo::defaultPrinterName().toStdString();
 }
 
-void TPrinter::BeginDoc()
+void PrintJob::SetOutputFileForTests(const QString& pdfPath) { outputFileForTests = pdfPath; }
+
+bool PrintJob::InProgress() { return jobOpen; }
+
+PrintJob::PrintJob(const QFont& font) : font_(font)
 {
-    if (Printing())
+    if (jobOpen)
         throw EPrinter("Printing in progress");
 
     auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (outputFile_.isEmpty()) {
+    if (outputFileForTests.isEmpty()) {
         const std::string name = DefaultPrinterName();
         if (name.empty())
             throw EPrinter("There is no default printer currently selected");
@@ -44,11 +40,12 @@ void TPrinter::BeginDoc()
             throw EPrinter("Printer selected is not valid");
     } else {
         device->setOutputFormat(QPrinter::PdfFormat);
-        device->setOutputFileName(outputFile_);
+        device->setOutputFileName(outputFileForTests);
     }
     device->setResolution(kPixelsPerInch);
     device->setFullPage(false);
-    device->setDocName(QString::fromStdString(Title));
+    // The job has no name of its own.
+    device->setDocName(QString());
     device->setCreator(QStringLiteral("Tavik"));
 
     auto painter = std::make_unique<QPainter>();
@@ -56,44 +53,39 @@ void TPrinter::BeginDoc()
         throw EPrinter("Printer selected is not valid");
     device_ = std::move(device);
     painter_ = std::move(painter);
-    canvas_.painter_ = painter_.get();
+    jobOpen = true;
 }
 
-void TPrinter::NewPage()
+PrintJob::~PrintJob() { Drop(); }
+
+void PrintJob::DrawText(int x, int y, const std::string& text)
 {
-    if (!Printing())
-        throw EPrinter("Printer is not currently printing");
-    device_->newPage();
+    painter_->setFont(font_);
+    const QFontMetrics metrics(painter_->font(), painter_->device());
+    painter_->drawText(x, y + metrics.ascent(), QString::fromStdString(text));
 }
 
-void TPrinter::EndDoc()
+void PrintJob::NewPage() { device_->newPage(); }
+
+void PrintJob::Finish()
 {
-    if (!Printing())
-        throw EPrinter("Printer is not currently printing");
-    canvas_.painter_ = nullptr;
     const bool sent = painter_->end();
     painter_.reset();
     device_.reset();
+    jobOpen = false;
     if (!sent)
         throw EPrinter("Printer selected is not valid");
 }
 
-void TPrinter::Abort() noexcept
+void PrintJob::Drop() noexcept
 {
-    if (!Printing())
+    if (painter_ == nullptr)
         return;
-    canvas_.painter_ = nullptr;
     device_->abort();
     painter_->end();
     painter_.reset();
     device_.reset();
-}
-
-TPrinter* Printer()
-{
-    // Lives to the end of the run; never destroyed after the toolkit is gone.
-    static TPrinter* const printer = new TPrinter();
-    return printer;
+    jobOpen = false;
 }
 
 }  // namespace tavik

@@ -1,6 +1,5 @@
-// The printer object: one per run, created at first use, drawing text on
-// pages and sending each document as one job to the system's default
-// printer, without a dialog.
+// A print job: text drawn on pages with QPainter on a QPrinter and sent as
+// one job to the system's default printer of that moment, without a dialog.
 //
 // The drawing surface has 600 pixels per inch on every printer, so
 // positions given in its pixels mean the same distance on any device; the
@@ -20,72 +19,49 @@ class QPrinter;
 namespace tavik {
 
 // A printing failure: "There is no default printer currently selected",
-// "Printer selected is not valid", "Printing in progress", "Printer is not
-// currently printing".
+// "Printer selected is not valid", "Printing in progress".
 class EPrinter : public Exception {
 public:
     using Exception::Exception;
 };
 
-class TPrinter;
-
-class TCanvas {
-public:
-    // The font text is drawn in; its point size is kept on any device.
-    QFont Font;
-
-    // Pixels per inch of the drawing surface's font: the surface's own.
-    int PixelsPerInch() const;
-
-    // Draws `text` with the top-left corner of its first character cell at
-    // (x, y) surface pixels.  Only while a document is open.
-    void TextOut(int x, int y, const std::string& text);
-
-private:
-    friend class TPrinter;
-    QPainter* painter_ = nullptr;
-};
-
-class TPrinter {
+class PrintJob {
 public:
     static constexpr int kPixelsPerInch = 600;
 
-    TPrinter();
-    ~TPrinter();
-    TPrinter(const TPrinter&) = delete;
-    TPrinter& operator=(const TPrinter&) = delete;
+    // Starts a job on the default printer and opens its first page; text is
+    // drawn in `font` at its point size.  Raises EPrinter when there is no
+    // default printer, when it cannot be used, or while another job is open.
+    explicit PrintJob(const QFont& font);
+    // A job not finished is dropped, not sent.
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
 
-    TCanvas* Canvas() { return &canvas_; }
-
-    // The print job's name; this program never sets it.
-    std::string Title;
-
-    // Starts a job on the system's default printer of this moment and opens
-    // its first page.
-    void BeginDoc();
+    // Draws `text` with the top-left corner of its first character cell at
+    // (x, y) surface pixels.
+    void DrawText(int x, int y, const std::string& text);
     // Ends the current page and opens the next.
     void NewPage();
-    // Ends the last page and sends the job.
-    void EndDoc();
-    // Drops an open document without sending it (after a failure).
-    void Abort() noexcept;
-    bool Printing() const { return painter_ != nullptr; }
+    // Ends the last page and sends the job (EPrinter when that fails).
+    void Finish();
 
-    // Test seam: documents are written to this PDF file instead of being
-    // sent to a printer ("" restores printing).
-    void SetOutputFileForTests(const QString& pdfPath) { outputFile_ = pdfPath; }
+    // Whether a job is open now.
+    static bool InProgress();
 
     // The name of the system's default printer now ("" if there is none).
     static std::string DefaultPrinterName();
 
+    // Test seam: jobs are written to this PDF file instead of being sent to
+    // a printer ("" restores printing).
+    static void SetOutputFileForTests(const QString& pdfPath);
+
 private:
-    TCanvas canvas_;
+    void Drop() noexcept;
+
+    QFont font_;
     std::unique_ptr<QPrinter> device_;
     std::unique_ptr<QPainter> painter_;
-    QString outputFile_;
 };
-
-// The printer object of the run, created at its first use.
-TPrinter* Printer();
 
 }  // namespace tavik

@@ -35,6 +35,7 @@ run_pkgs=(
     liberfa-dev
     fonts-liberation fonts-dejavu-core
     x11-utils
+    qt6-wayland
 )
 
 # The virtual display and its VNC server (also used by the tests).
@@ -58,16 +59,18 @@ package_pkgs=(dpkg-dev file lintian debootstrap)
 
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
 # program, a window manager and its tools with screenshots, GNOME's dark
-# style through Qt's GTK theme, a CUPS server with a PDF printer, the soak
-# run's tools, the desktop entry's validator.
+# style through Qt's GTK theme, a Wayland compositor (weston), the
+# accessibility bus and its Python client, a CUPS server with a PDF
+# printer, the soak run's tools, the desktop entry's validator.
 test_pkgs=(
     libgtest-dev libgmock-dev
     xauth xdotool vncsnapshot
     openbox wmctrl imagemagick qt6-gtk-platformtheme
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
+    weston
     time
     locales-all
-    at-spi2-core
+    at-spi2-core python3-pyatspi dbus
     desktop-file-utils
 )
 

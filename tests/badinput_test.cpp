@@ -108,7 +108,7 @@ private slots:
         window.Calculate();
         QCOMPARE(Texts(window), kWorkedResultTexts);
 
-        TEdit* edit = window.form->Inputs()[static_cast<std::size_t>(field)];
+        FieldEdit* edit = window.form->Inputs()[static_cast<std::size_t>(field)];
         edit->SetText(input.toStdString());
         QCOMPARE(Texts(window), QStringList(kResultCount, QString()));
         window.Calculate();
@@ -120,10 +120,10 @@ private slots:
             QCOMPARE(QString::fromStdString(recorder.boxes[0].text), box);
             if (box == kEmptyField) {
                 QCOMPARE(recorder.boxes[0].caption, std::string("Error"));
-                QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK});
+                QCOMPARE(recorder.boxes[0].icon, BoxIcon::None);
             } else {
-                QCOMPARE(recorder.boxes[0].caption, Application->Title());
-                QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK | MB_ICONSTOP});
+                QCOMPARE(recorder.boxes[0].caption, ApplicationTitle());
+                QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
             }
         }
         const QStringList results = Texts(window);

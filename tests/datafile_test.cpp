@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "datafile.h"
 #include "gui_fixture.h"
 
 using namespace tavik;
@@ -66,14 +67,14 @@ private slots:
     {
         WindowFixture window;
         CalculateGreenwich(window);
-        window.form->apfilmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
         QCOMPARE(ReadFile("tavik.dat"), "\r\n" + GreenwichRecord());
         QCOMPARE(ReadFile("tavik.dat").size(), 304);
-        QVERIFY(window.form->pdfmnu->isEnabled());
-        window.form->apfilmnu->trigger();
+        QVERIFY(window.form->PrintDataFileAction()->isEnabled());
+        window.form->AppendToFileAction()->trigger();
         QCOMPARE(ReadFile("tavik.dat"), "\r\n" + GreenwichRecord() + GreenwichRecord());
         QCOMPARE(ReadFile("tavik.dat").size(), 606);
-        QCOMPARE(window.form->Memo1->Lines()->Count(), 67);
+        QCOMPARE(window.form->DataLines()->Lines()->Count(), 67);
         QVERIFY(recorder.boxes.empty());
         QCOMPARE(ScratchEntries(), QStringList{"tavik.dat"});
     }
@@ -81,13 +82,13 @@ private slots:
     void appendWithoutResultDoesNothing()
     {
         WindowFixture window;
-        window.form->apfilmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
         CalculateGreenwich(window);
-        QTest::keyClick(window.form->Edit3, Qt::Key_Backspace);  // results gone
-        window.form->apfilmnu->trigger();
+        QTest::keyClick(window.form->Inputs()[2], Qt::Key_Backspace);  // results gone
+        window.form->AppendToFileAction()->trigger();
         QVERIFY(!QFile::exists("tavik.dat"));
-        QCOMPARE(window.form->Memo1->Lines()->Count(), 1);
-        QVERIFY(!window.form->pdfmnu->isEnabled());
+        QCOMPARE(window.form->DataLines()->Lines()->Count(), 1);
+        QVERIFY(!window.form->PrintDataFileAction()->isEnabled());
     }
 
     // Text typed into the line store without a final line break: the next
@@ -96,10 +97,10 @@ private slots:
     {
         WindowFixture window;
         CalculateGreenwich(window);
-        window.form->Memo1->setFocus();
-        window.form->Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(window.form->Memo1, "note");
-        window.form->apfilmnu->trigger();
+        window.form->DataLines()->setFocus();
+        window.form->DataLines()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(window.form->DataLines(), "note");
+        window.form->AppendToFileAction()->trigger();
         QByteArray expected = "\r\nnote\r\n" + GreenwichRecord();
         expected.chop(2);
         QCOMPARE(ReadFile("tavik.dat"), expected);
@@ -110,12 +111,12 @@ private slots:
         QTemporaryDir scratch;
         const WorkingDirectoryGuard workingDirectory(scratch.path());
         WriteFile("tavik.dat", "old run");
-        { TForm1 form; }
+        { MainWindow form; }
         QVERIFY(!QFile::exists("tavik.dat"));
 
         WriteFile("precious.txt", "keep me");
         QVERIFY(QFile::link("precious.txt", "tavik.dat"));
-        { TForm1 form; }
+        { MainWindow form; }
         QVERIFY(!QFileInfo("tavik.dat").isSymLink());
         QVERIFY(!QFileInfo::exists("tavik.dat"));
         QCOMPARE(ReadFile("precious.txt"), QByteArray("keep me"));
@@ -127,21 +128,21 @@ private slots:
         CalculateGreenwich(window);
         WriteFile("tavik.dat", "left by hand");
         QVERIFY(::chmod("tavik.dat", 0444) == 0);
-        window.form->apfilmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("Cannot create file tavik.dat."));
-        QCOMPARE(recorder.boxes[0].caption, Application->Title());
-        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK | MB_ICONSTOP});
+        QCOMPARE(recorder.boxes[0].caption, ApplicationTitle());
+        QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
         QCOMPARE(ReadFile("tavik.dat"), QByteArray("left by hand"));
-        QCOMPARE(window.form->Memo1->Lines()->Count(), 34);
-        QVERIFY(!window.form->pdfmnu->isEnabled());
+        QCOMPARE(window.form->DataLines()->Lines()->Count(), 34);
+        QVERIFY(!window.form->PrintDataFileAction()->isEnabled());
         QCOMPARE(ScratchEntries(), QStringList{"tavik.dat"});
 
         // Once writable again, the next append saves both records.
         QVERIFY(::chmod("tavik.dat", 0644) == 0);
-        window.form->apfilmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
         QCOMPARE(ReadFile("tavik.dat"), "\r\n" + GreenwichRecord() + GreenwichRecord());
-        QVERIFY(window.form->pdfmnu->isEnabled());
+        QVERIFY(window.form->PrintDataFileAction()->isEnabled());
     }
 
     // The saved file has the permissions of any newly created file: 0666
@@ -161,8 +162,8 @@ private slots:
         WindowFixture window;
         CalculateGreenwich(window);
         const mode_t previous = ::umask(static_cast<mode_t>(mask));
-        window.form->apfilmnu->trigger();
-        window.form->apfilmnu->trigger();  // replaces the file made by the first
+        window.form->AppendToFileAction()->trigger();
+        window.form->AppendToFileAction()->trigger();  // replaces the file made by the first
         ::umask(previous);
         struct stat info {};
         QVERIFY(::stat("tavik.dat", &info) == 0);
@@ -175,7 +176,7 @@ private slots:
     {
         WindowFixture window;
         CalculateGreenwich(window);
-        window.form->apfilmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
         const QByteArray saved = ReadFile("tavik.dat");
 
         std::signal(SIGXFSZ, SIG_IGN);
@@ -184,15 +185,15 @@ private slots:
         rlimit tight = previous;
         tight.rlim_cur = 100;
         QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
-        window.form->apfilmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
         ::setrlimit(RLIMIT_FSIZE, &previous);
 
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("Stream write error."));
         QCOMPARE(ReadFile("tavik.dat"), saved);
         QCOMPARE(ScratchEntries(), QStringList{"tavik.dat"});
-        QCOMPARE(window.form->Memo1->Lines()->Count(), 67);
-        window.form->apfilmnu->trigger();
+        QCOMPARE(window.form->DataLines()->Lines()->Count(), 67);
+        window.form->AppendToFileAction()->trigger();
         QCOMPARE(ReadFile("tavik.dat").size(), 2 + 3 * 302);
     }
 
@@ -210,7 +211,7 @@ private slots:
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                     ::_exit(3);
                 try {
-                    window.form->Memo1->Lines()->SaveToFile("tavik.dat");
+                    window.form->DataLines()->Lines()->SaveToFile(kDataFileName, kDataFileTemporaryName);
                 } catch (const EFCreateError& e) {
                     ::_exit(e.Message() == "Cannot create file tavik.dat" ? 0 : 4);
                 } catch (...) {
@@ -221,11 +222,11 @@ private slots:
             ::waitpid(child, &status, 0);
             QCOMPARE(WEXITSTATUS(status), 0);
         } else {
-            window.form->apfilmnu->trigger();
+            window.form->AppendToFileAction()->trigger();
             QCOMPARE(recorder.boxes.size(), std::size_t{1});
             QCOMPARE(recorder.boxes[0].text, std::string("Cannot create file tavik.dat."));
-            QCOMPARE(window.form->Memo1->Lines()->Count(), 34);
-            QVERIFY(!window.form->pdfmnu->isEnabled());
+            QCOMPARE(window.form->DataLines()->Lines()->Count(), 34);
+            QVERIFY(!window.form->PrintDataFileAction()->isEnabled());
         }
         QVERIFY(::chmod(".", 0755) == 0);
         QVERIFY(ScratchEntries().isEmpty());

@@ -25,6 +25,18 @@ add_test(NAME e2e_desktop
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_desktop.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_desktop PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
+# The real program on Wayland: weston headless for the start and the
+# missing plugin, weston nested in Xvfb for the title bar's maximise button.
+add_test(NAME e2e_wayland
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_wayland.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The real program through the accessibility bus (pyatspi) in a private
+# session bus: results, frames and the help window as a screen reader meets them.
+add_test(NAME e2e_accessibility
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_accessibility.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_accessibility PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
 # Both print commands through a private CUPS server with a PDF printer.
 add_test(NAME e2e_print
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_print.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)

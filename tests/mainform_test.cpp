@@ -81,7 +81,7 @@ private slots:
     {
         WindowFixture window;
         window.Type(kWorkedExample);
-        for (TEdit* edit : window.form->Inputs()) {
+        for (FieldEdit* edit : window.form->Inputs()) {
             window.Calculate();
             QVERIFY(window.form->ResultOnDisplay());
             QTest::keyClick(edit, Qt::Key_End);
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("You must enter the numbers"));
         QCOMPARE(recorder.boxes[0].caption, std::string("Error"));
-        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK});
+        QCOMPARE(recorder.boxes[0].icon, BoxIcon::None);
         QVERIFY(!window.form->ResultOnDisplay());
     }
 
@@ -116,16 +116,16 @@ private slots:
         const auto before = window.Results();
         // Set the text without the change handler's clearing, to see that
         // the failed calculation leaves the labels alone.
-        QSignalBlocker block(window.form->Edit7);
-        window.form->Edit7->SetText("abc");
+        QSignalBlocker block(window.form->Inputs()[6]);
+        window.form->Inputs()[6]->SetText("abc");
         window.Calculate();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("'abc' is not a valid floating point value."));
-        QCOMPARE(recorder.boxes[0].caption, Application->Title());
-        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK | MB_ICONSTOP});
+        QCOMPARE(recorder.boxes[0].caption, ApplicationTitle());
+        QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
         QVERIFY(window.Results() == before);
         // The program goes on: correct the input and calculate again.
-        window.form->Edit7->SetText("40");
+        window.form->Inputs()[6]->SetText("40");
         window.Calculate();
         QVERIFY(window.Results() == before);
     }
@@ -140,10 +140,10 @@ private slots:
     // The real box: typed text is shown literally, never as markup.
     void errorBoxShowsTypedTextAsPlainText()
     {
-        Application->SetMessageBoxHook(nullptr);
+        SetMessageBoxHook(nullptr);
         WindowFixture window;
         window.Type(kWorkedExample);
-        window.form->Edit1->SetText("<b>1</b>");
+        window.form->Inputs()[0]->SetText("<b>1</b>");
         QString shownText;
         QString shownTitle;
         Qt::TextFormat format = Qt::RichText;
@@ -159,7 +159,7 @@ private slots:
         });
         window.Calculate();
         QCOMPARE(shownText, QStringLiteral("'<b>1</b>' is not a valid floating point value."));
-        QCOMPARE(shownTitle, QString::fromStdString(Application->Title()));
+        QCOMPARE(shownTitle, QString::fromStdString(ApplicationTitle()));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(icon, QMessageBox::Critical);
     }
@@ -168,62 +168,61 @@ private slots:
     {
         WindowFixture window;
         window.Type(kWorkedExample);
-        QTest::keyClick(window.form->Edit14, Qt::Key_Return);
-        QTest::keyClick(window.form->Edit14, Qt::Key_Enter);
+        QTest::keyClick(window.form->Inputs()[13], Qt::Key_Return);
+        QTest::keyClick(window.form->Inputs()[13], Qt::Key_Enter);
         QVERIFY(!window.form->ResultOnDisplay());
-        QVERIFY(!window.form->Button1->isDefault());
-        QVERIFY(!window.form->Button1->autoDefault());
+        QVERIFY(!window.form->CalculateButton()->isDefault());
+        QVERIFY(!window.form->CalculateButton()->autoDefault());
         // Not even on the focused button; the space bar presses it.
-        window.form->Button1->setFocus();
-        QTest::keyClick(window.form->Button1, Qt::Key_Return);
-        QTest::keyClick(window.form->Button1, Qt::Key_Enter);
+        window.form->CalculateButton()->setFocus();
+        QTest::keyClick(window.form->CalculateButton(), Qt::Key_Return);
+        QTest::keyClick(window.form->CalculateButton(), Qt::Key_Enter);
         QVERIFY(!window.form->ResultOnDisplay());
-        QTest::keyClick(window.form->Button1, Qt::Key_Space);
+        QTest::keyClick(window.form->CalculateButton(), Qt::Key_Space);
         QVERIFY(window.form->ResultOnDisplay());
     }
 
     void aboutNamesTheProgram()
     {
         WindowFixture window;
-        window.form->aboutmnu->trigger();
+        window.form->AboutAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("Kestrane 1.1"));
         QCOMPARE(recorder.boxes[0].caption, std::string("About"));
-        QCOMPARE(recorder.boxes[0].flags, unsigned{MB_OK});
+        QCOMPARE(recorder.boxes[0].icon, BoxIcon::None);
     }
 
     void helpWithoutFileTellsAndALaterHelpTriesAgain()
     {
         WindowFixture window;
-        window.form->helpmnu->trigger();
-        QCOMPARE(Application->HelpFile, std::string("Tavik.hlp"));
+        window.form->HelpAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].caption, std::string("Help"));
         QVERIFY(recorder.boxes[0].text.find("Cannot find the help file \"Tavik.hlp\"") == 0);
-        QVERIFY(Application->Help().Window() == nullptr);
+        QVERIFY(window.form->Help().Window() == nullptr);
 
         // Placed in the working directory, the next Help finds it.
         QVERIFY(QFile::copy(QStringLiteral(TAVIK_SOURCE_DIR "/help/Tavik.hlp"), QStringLiteral("Tavik.hlp")));
-        window.form->helpmnu->trigger();
+        window.form->HelpAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
-        QTextBrowser* help = Application->Help().Window();
+        QTextBrowser* help = window.form->Help().Contents();
         QVERIFY(help != nullptr);
         QVERIFY(help->isVisible());
         QVERIFY(help->toPlainText().contains(QStringLiteral("latitude")));
-        Application->HelpCommand(HELP_QUIT, 0);
-        QTRY_VERIFY(Application->Help().Window() == nullptr);
+        window.form->Help().Close();
+        QTRY_VERIFY(window.form->Help().Window() == nullptr);
     }
 
     void tabOrderRunsThroughTheFieldsButtonAndMemo()
     {
         WindowFixture window;
         QApplication::setActiveWindow(window.form.get());
-        window.form->Edit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.form->Edit1));
+        window.form->Inputs()[0]->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.form->Inputs()[0]));
         std::vector<QWidget*> expected(window.form->Inputs().begin() + 1, window.form->Inputs().end());
-        expected.push_back(window.form->Button1);
-        expected.push_back(window.form->Memo1);
-        expected.push_back(window.form->Edit1);
+        expected.push_back(window.form->CalculateButton());
+        expected.push_back(window.form->DataLines());
+        expected.push_back(window.form->Inputs()[0]);
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -243,14 +242,14 @@ private slots:
         for (int k = 0; k < kInputCount; ++k)
             check(QStringLiteral("Edit%1").arg(k + 1), design::kInputs[k].box);
         for (int k = 0; k < kResultCount; ++k)
-            check(QStringLiteral("Label%1").arg(k + 1), design::kResults[k]);
+            check(QStringLiteral("Label%1").arg(k + 1), design::kResults[k].box);
         for (int k = 0; k < kRowCount; ++k)
             check(QStringLiteral("Label%1").arg(kResultCount + k + 1), design::kCaptions[k].box);
         for (int k = 0; k < design::kBevelCount; ++k)
-            check(QStringLiteral("Bevel%1").arg(k + 1), design::kBevels[k]);
-        check(QStringLiteral("Button1"), design::kButton);
-        check(QStringLiteral("Image1"), design::kImage);
-        check(QStringLiteral("Memo1"), design::kMemo);
+            check(QStringLiteral("Bevel%1").arg(k + 1), design::kBevels[k].box);
+        check(QStringLiteral("Button1"), design::kButton.box);
+        check(QStringLiteral("Image1"), design::kImage.box);
+        check(QStringLiteral("Memo1"), design::kMemo.box);
     }
 
     // Faults a layout can have whatever its numbers: a control outside the
@@ -262,20 +261,20 @@ private slots:
         WindowFixture window;
         const QRect client = window.form->centralWidget()->rect();
         QList<QWidget*> controls;
-        for (TEdit* edit : window.form->Inputs())
+        for (FieldEdit* edit : window.form->Inputs())
             controls << edit;
-        for (TLabel* label : window.form->Results())
+        for (TextLabel* label : window.form->Results())
             controls << label;
-        for (TLabel* label : window.form->Captions())
+        for (TextLabel* label : window.form->Captions())
             controls << label;
-        controls << window.form->Button1 << window.form->Image1;
+        controls << window.form->CalculateButton() << window.form->Picture();
         QList<QWidget*> bevels;
-        for (TBevel* bevel : window.form->Bevels())
+        for (SunkenFrame* bevel : window.form->Bevels())
             bevels << bevel;
 
         for (QWidget* control : controls + bevels)
             QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
-        QVERIFY(!client.intersects(window.form->Memo1->geometry()));
+        QVERIFY(!client.intersects(window.form->DataLines()->geometry()));
 
         for (qsizetype i = 0; i < controls.size(); ++i)
             for (qsizetype j = i + 1; j < controls.size(); ++j)
@@ -301,37 +300,37 @@ private slots:
         QCOMPARE(window.form->pos(), QPoint(56, 82));
         // Captions in the window colour, results aqua; creation order is
         // painting order (frames below the labels drawn in them).
-        QCOMPARE(window.form->Label6->palette().color(QPalette::Window),
+        QCOMPARE(window.form->Captions()[0]->palette().color(QPalette::Window),
                  window.form->palette().color(QPalette::Base));
-        QCOMPARE(window.form->Label1->palette().color(QPalette::Window), QColor(0, 255, 255));
+        QCOMPARE(window.form->Results()[0]->palette().color(QPalette::Window), QColor(0, 255, 255));
         const QObjectList children = window.form->centralWidget()->children();
-        QVERIFY(children.indexOf(window.form->Bevel5) < children.indexOf(window.form->Label6));
-        QVERIFY(children.indexOf(window.form->Label5) < children.indexOf(window.form->Bevel5));
-        QVERIFY(children.indexOf(window.form->Image1) < children.indexOf(window.form->Edit1));
-        QCOMPARE(window.form->Memo1->Lines()->Count(), 1);
-        QCOMPARE(window.form->Memo1->Lines()->Strings(0), std::string());
-        QVERIFY(window.form->Memo1->geometry().left() >= window.form->centralWidget()->width());
+        QVERIFY(children.indexOf(window.form->Bevels()[4]) < children.indexOf(window.form->Captions()[0]));
+        QVERIFY(children.indexOf(window.form->Results()[4]) < children.indexOf(window.form->Bevels()[4]));
+        QVERIFY(children.indexOf(window.form->Picture()) < children.indexOf(window.form->Inputs()[0]));
+        QCOMPARE(window.form->DataLines()->Lines()->Count(), 1);
+        QCOMPARE(window.form->DataLines()->Lines()->Strings(0), std::string());
+        QVERIFY(window.form->DataLines()->geometry().left() >= window.form->centralWidget()->width());
     }
 
     void everyCaptionAndResultFitsItsBox()
     {
         WindowFixture window;
-        const QFontMetrics metrics(window.form->Label1->font());
-        for (TLabel* caption : window.form->Captions()) {
+        const QFontMetrics metrics(window.form->Results()[0]->font());
+        for (TextLabel* caption : window.form->Captions()) {
             QVERIFY2(metrics.horizontalAdvance(caption->text()) <= caption->width(), qPrintable(caption->text()));
             QVERIFY(metrics.height() <= caption->height());
         }
         for (const char* widest : {"-1.23456789012346E-308", "2452611.39583333", "-0.000123456789012346"})
-            QVERIFY(metrics.horizontalAdvance(QString::fromLatin1(widest)) <= window.form->Label1->width());
-        QVERIFY(QFontMetrics(window.form->Button1->font()).horizontalAdvance(QStringLiteral("calculate")) <=
-                window.form->Button1->width());
+            QVERIFY(metrics.horizontalAdvance(QString::fromLatin1(widest)) <= window.form->Results()[0]->width());
+        QVERIFY(QFontMetrics(window.form->CalculateButton()->font()).horizontalAdvance(QStringLiteral("calculate")) <=
+                window.form->CalculateButton()->width());
         QCOMPARE(window.form->font().pointSize(), 8);
     }
 
     void resultsCanBeSelectedForCopying()
     {
         WindowFixture window;
-        for (TLabel* result : window.form->Results()) {
+        for (TextLabel* result : window.form->Results()) {
             QVERIFY(result->textInteractionFlags() & Qt::TextSelectableByMouse);
             QCOMPARE(result->textFormat(), Qt::PlainText);
         }
@@ -340,76 +339,76 @@ private slots:
     void menusAsDesigned()
     {
         WindowFixture window;
-        const QList<QAction*> menus = window.form->MainMenu1->actions();
+        const QList<QAction*> menus = window.form->menuBar()->actions();
         QCOMPARE(menus.size(), 2);
         QCOMPARE(menus[0]->text(), QStringLiteral("File"));
         QCOMPARE(menus[1]->text(), QStringLiteral("Info"));
         QStringList file;
-        for (QAction* item : window.form->File1->actions()) {
+        for (QAction* item : window.form->FileMenu()->actions()) {
             file << item->text();
             QVERIFY(item->shortcut().isEmpty());
             QVERIFY(!item->isSeparator());
         }
         QCOMPARE(file, (QStringList{"Print Current Data", "Close", "Append Data to File", "Print Data File"}));
-        QVERIFY(!window.form->pdfmnu->isEnabled());
-        QVERIFY(window.form->pmnu->isEnabled());
-        QCOMPARE(window.form->Info1->actions().size(), 2);
-        QCOMPARE(window.form->aboutmnu->text(), QStringLiteral("About"));
-        QCOMPARE(window.form->helpmnu->text(), QStringLiteral("Help"));
+        QVERIFY(!window.form->PrintDataFileAction()->isEnabled());
+        QVERIFY(window.form->PrintCurrentAction()->isEnabled());
+        QCOMPARE(window.form->InfoMenu()->actions().size(), 2);
+        QCOMPARE(window.form->AboutAction()->text(), QStringLiteral("About"));
+        QCOMPARE(window.form->HelpAction()->text(), QStringLiteral("Help"));
     }
 
     void inputFieldsAreNamedForScreenReaders()
     {
         WindowFixture window;
-        QCOMPARE(window.form->Edit4->accessibleName(), QStringLiteral("time/hr mn, hours"));
-        QCOMPARE(window.form->Edit14->accessibleName(), QStringLiteral("decl deg mn sec, seconds"));
-        for (TEdit* edit : window.form->Inputs())
+        QCOMPARE(window.form->Inputs()[3]->accessibleName(), QStringLiteral("time/hr mn, hours"));
+        QCOMPARE(window.form->Inputs()[13]->accessibleName(), QStringLiteral("decl deg mn sec, seconds"));
+        for (FieldEdit* edit : window.form->Inputs())
             QVERIFY(!edit->accessibleName().isEmpty());
     }
 
     void closeEndsTheWindow()
     {
         WindowFixture window;
-        window.form->clmnu->trigger();
+        window.form->CloseAction()->trigger();
         QVERIFY(!window.form->isVisible());
     }
 
-    // The run as the program makes it: the main window created by the
-    // application object, the message loop, Close while the help window is
-    // open.  The loop ends, and the help window goes with it.
+    // The run as the program makes it: the main window shown, the message
+    // loop, Close while the help window is open.  The loop ends with status
+    // 0, and the help window goes with the main window.
     void closingTheMainWindowEndsTheRunWithHelpOpen()
     {
         QTemporaryDir scratch;
         const WorkingDirectoryGuard workingDirectory(scratch.path());
         QVERIFY(PlaceHelpFile());
-        TForm1* form = nullptr;
-        Application->CreateForm(form);
-        QVERIFY(Application->MainForm() == form);
+        auto* form = new MainWindow();
         // A window that cannot grow offers no maximise button.
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
         bool helpShown = false;
+        QPointer<QWidget> help;
         QTimer::singleShot(0, form, [&] {
-            form->helpmnu->trigger();
-            const auto* help = Application->Help().Window();
-            helpShown = help != nullptr && help->isVisible();
-            form->clmnu->trigger();
+            form->HelpAction()->trigger();
+            const auto* shown = form->Help().Window();
+            helpShown = shown != nullptr && shown->isVisible();
+            help = form->Help().Window();
+            form->CloseAction()->trigger();
         });
         // Should the loop not end, this ends it with a status the test sees.
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
         guard.start(10000);
-        const int status = Application->Run();
+        ShowInsideScreen(form);
+        const int status = QApplication::exec();
         guard.stop();
         QVERIFY(helpShown);
         QCOMPARE(status, 0);
         // Placed as designed on a screen large enough (800 by 600 here).
         QCOMPARE(form->pos(), QPoint(56, 82));
-        QTRY_VERIFY(Application->Help().Window() == nullptr);
         delete form;
-        Application->HelpFile.clear();
+        QTRY_VERIFY(help.isNull());
     }
 
     // The engine with the window as owner, as Help gives it in the program.
@@ -418,8 +417,8 @@ private slots:
         WindowFixture window;
         QVERIFY(PlaceHelpFile());
         for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-            QVERIFY(Application->Help().WinHelp(window.form.get(), "Tavik.hlp", HELP_CONTENTS, 0));
-            QTextBrowser* help = Application->Help().Window();
+            QVERIFY(window.form->Help().ShowContents(window.form.get(), "Tavik.hlp"));
+            QWidget* help = window.form->Help().Window();
             QVERIFY(help != nullptr);
             QCOMPARE(help->windowTitle(), QStringLiteral("Kestrane Help"));
             QVERIFY(QTest::qWaitForWindowExposed(help));
@@ -434,7 +433,7 @@ private slots:
                                                           .arg(area.width())
                                                           .arg(area.height())));
             QTest::keySequence(help, key);
-            QTRY_VERIFY(Application->Help().Window() == nullptr);
+            QTRY_VERIFY(window.form->Help().Window() == nullptr);
         }
     }
 
@@ -442,8 +441,8 @@ private slots:
     {
         WindowFixture window;
         QVERIFY(PlaceHelpFile());
-        window.form->helpmnu->trigger();
-        QTextBrowser* help = Application->Help().Window();
+        window.form->HelpAction()->trigger();
+        QTextBrowser* help = window.form->Help().Contents();
         QVERIFY(help != nullptr);
         const QUrl contents = help->source();
         help->setSource(QUrl(contents.toString() + QStringLiteral("#menus")));
@@ -451,8 +450,8 @@ private slots:
         QCOMPARE(help->source(), contents);
         QTest::keyClick(help, Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(help->source().fragment(), QStringLiteral("menus"));
-        Application->HelpCommand(HELP_QUIT, 0);
-        QTRY_VERIFY(Application->Help().Window() == nullptr);
+        window.form->Help().Close();
+        QTRY_VERIFY(window.form->Help().Window() == nullptr);
     }
 
     // A frame is moved only as far as needed to lie inside the available
@@ -494,7 +493,7 @@ private slots:
     {
         WindowFixture window;
         QApplication::setActiveWindow(window.form.get());
-        TEdit* year = window.form->Edit1;
+        FieldEdit* year = window.form->Inputs()[0];
         year->setFocus();
         QTest::keyClicks(year, QStringLiteral("2002"));
         QTest::keyClick(year, Qt::Key_F, Qt::AltModifier);
@@ -502,27 +501,27 @@ private slots:
         QCOMPARE(year->text(), QStringLiteral("2002"));
         QTest::keyClick(year, '%', Qt::ShiftModifier);  // other modifiers still type
         QCOMPARE(year->text(), QStringLiteral("2002%"));
-        const QString memo = window.form->Memo1->toPlainText();
-        QTest::keyClick(window.form->Memo1, Qt::Key_F, Qt::AltModifier);
-        QCOMPARE(window.form->Memo1->toPlainText(), memo);
-        QVERIFY(!window.form->File1->isVisible());
+        const QString memo = window.form->DataLines()->toPlainText();
+        QTest::keyClick(window.form->DataLines(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(window.form->DataLines()->toPlainText(), memo);
+        QVERIFY(!window.form->FileMenu()->isVisible());
 
         QTest::keyClick(year, Qt::Key_F10);
-        QTRY_VERIFY(window.form->File1->isVisible());
-        window.form->File1->close();
-        QTRY_VERIFY(!window.form->File1->isVisible());
+        QTRY_VERIFY(window.form->FileMenu()->isVisible());
+        window.form->FileMenu()->close();
+        QTRY_VERIFY(!window.form->FileMenu()->isVisible());
 
         year->setFocus();
         QTest::keyPress(year, Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(year, Qt::Key_Alt, Qt::NoModifier);
-        QTRY_VERIFY(window.form->File1->isVisible());
-        window.form->File1->close();
-        QVERIFY(window.form->File1->actions().first()->shortcut().isEmpty());
+        QTRY_VERIFY(window.form->FileMenu()->isVisible());
+        window.form->FileMenu()->close();
+        QVERIFY(window.form->FileMenu()->actions().first()->shortcut().isEmpty());
     }
 
     void aboutBoxLeavesRoomForItsCaption()
     {
-        Application->SetMessageBoxHook(nullptr);
+        SetMessageBoxHook(nullptr);
         WindowFixture window;
         int width = 0;
         QString title;
@@ -533,7 +532,7 @@ private slots:
             title = box->windowTitle();
             box->accept();
         });
-        window.form->aboutmnu->trigger();
+        window.form->AboutAction()->trigger();
         QCOMPARE(title, QStringLiteral("About"));
         // Beside the caption in bold, a title bar holds an icon and up to
         // three buttons, each about one and a half lines high.
@@ -557,16 +556,16 @@ private slots:
             WindowFixture window;
             window.Type(kWorkedExample);
             window.Calculate();
-            for (TLabel* result : window.form->Results()) {
+            for (TextLabel* result : window.form->Results()) {
                 const QPalette& palette = result->palette();
                 const double ratio = ContrastRatio(palette.color(result->foregroundRole()),
                                                    palette.color(result->backgroundRole()));
                 QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
             }
-            const QPalette& caption = window.form->Label6->palette();
+            const QPalette& caption = window.form->Captions()[0]->palette();
             QCOMPARE(caption.color(QPalette::WindowText), QColor(238, 238, 236));
             QVERIFY(ContrastRatio(caption.color(QPalette::WindowText), caption.color(QPalette::Window)) >= 4.5);
-            QCOMPARE(window.form->Edit1->palette().color(QPalette::Text), QColor(238, 238, 236));
+            QCOMPARE(window.form->Inputs()[0]->palette().color(QPalette::Text), QColor(238, 238, 236));
         }
     }
 };

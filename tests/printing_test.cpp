@@ -46,7 +46,7 @@ private slots:
         recorder.Install();
         pdf = output.filePath(QStringLiteral("out.pdf"));
         QFile::remove(pdf);
-        Printer()->SetOutputFileForTests(pdf);
+        PrintJob::SetOutputFileForTests(pdf);
     }
 
     void currentDataIsFourteenLinesAsDisplayed()
@@ -54,7 +54,7 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QVERIFY(recorder.boxes.empty());
         const auto pages = Read();
         QCOMPARE(pages.size(), 1);
@@ -88,23 +88,23 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         const auto first = Read();
         QCOMPARE(first.size(), 1);
         QVERIFY(!first[0].isEmpty());
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         const auto second = Read();
         QCOMPARE(second.size(), 1);
         QVERIFY(!second[0].isEmpty());
         QCOMPARE(second[0][0].x, first[0][0].x);
         QCOMPARE(second[0][0].y, first[0][0].y);
-        QCOMPARE(Printer()->Canvas()->PixelsPerInch(), 600);
+        QCOMPARE(PrintJob::kPixelsPerInch, 600);
     }
 
     void nothingPrintsWithoutAResult()
     {
         WindowFixture window;
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(recorder.boxes.empty());
     }
@@ -124,7 +124,7 @@ private slots:
     {
         QFETCH(int, lines);
         QFETCH(QVector<int>, perPage);
-        TMemo memo(nullptr);
+        LinesEdit memo(nullptr);
         for (int k = 0; k < lines; ++k)
             memo.Lines()->Add("line" + std::to_string(k));
         PrintDataFile(*memo.Lines(), memo.font());
@@ -148,8 +148,8 @@ private slots:
         WindowFixture window;
         window.Type(kGreenwichExample);
         window.Calculate();
-        window.form->apfilmnu->trigger();
-        window.form->pdfmnu->trigger();
+        window.form->AppendToFileAction()->trigger();
+        window.form->PrintDataFileAction()->trigger();
         QVERIFY(recorder.boxes.empty());
         const auto pages = Read();
         QCOMPARE(pages.size(), 1);
@@ -165,7 +165,7 @@ private slots:
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY(info.waitForFinished(30000));
@@ -176,17 +176,17 @@ private slots:
 
     void noDefaultPrinterIsTold()
     {
-        Printer()->SetOutputFileForTests(QString());
+        PrintJob::SetOutputFileForTests(QString());
         const QByteArray server = qgetenv("CUPS_SERVER");
-        if (!server.isEmpty() || !TPrinter::DefaultPrinterName().empty())
+        if (!server.isEmpty() || !PrintJob::DefaultPrinterName().empty())
             QSKIP("a default printer is configured here");
         WindowFixture window;
         window.Type(kWorkedExample);
         window.Calculate();
-        window.form->pmnu->trigger();
+        window.form->PrintCurrentAction()->trigger();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("There is no default printer currently selected."));
-        QVERIFY(!Printer()->Printing());
+        QVERIFY(!PrintJob::InProgress());
     }
 };
 

@@ -13,7 +13,7 @@
 
 #include "application.h"
 #include "guards.h"
-#include "tavik1.h"
+#include "mainwindow.h"
 #include "workedexample.h"
 
 namespace tavik::testing {
@@ -24,9 +24,8 @@ struct BoxRecorder {
     void Install()
     {
         boxes.clear();
-        Application->SetMessageBoxHook([this](const MessageBoxRecord& box) {
+        SetMessageBoxHook([this](const MessageBoxRecord& box) {
             boxes.push_back(box);
-            return IDOK;
         });
     }
 };
@@ -35,11 +34,11 @@ struct BoxRecorder {
 struct WindowFixture {
     QTemporaryDir scratch;
     WorkingDirectoryGuard workingDirectory{scratch.path()};
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     WindowFixture()
     {
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the window was not exposed");
@@ -50,13 +49,13 @@ struct WindowFixture {
     void Type(const std::array<const char*, kInputCount>& texts)
     {
         for (std::size_t k = 0; k < kInputCount; ++k) {
-            TEdit* edit = form->Inputs()[k];
+            FieldEdit* edit = form->Inputs()[k];
             edit->clear();
             if (texts[k][0] != '\0')
                 QTest::keyClicks(edit, QString::fromUtf8(texts[k]));
         }
     }
-    void Calculate() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    void Calculate() { QTest::mouseClick(form->CalculateButton(), Qt::LeftButton); }
     std::array<std::string, kResultCount> Results() const
     {
         std::array<std::string, kResultCount> texts;
@@ -74,8 +73,7 @@ struct WindowFixture {
     {                                                                      \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                \
             qputenv("QT_QPA_PLATFORM", "offscreen");                       \
-        tavik::TApplication application(argc, argv);                      \
-        application.Initialize();                                          \
+        const auto application = tavik::StartApplication(argc, argv);     \
         TestClass test;                                                    \
         return QTest::qExec(&test, argc, argv);                            \
     }

@@ -44,6 +44,7 @@
 #include "memolines.h"
 #include "numtext.h"
 #include "procstatus.h"
+#include "screentexts.h"
 
 using namespace tavik;
 using namespace tavik::testing;
@@ -200,9 +201,6 @@ std::string ReadWholeFile(const char* name)
     return file.readAll().toStdString();
 }
 
-// Fields on each captioned row: the inputs, then the five results.
-const int kRowFields[kRowCount] = {1, 1, 1, 2, 1, 1, 1, 3, 3, 1, 1, 1, 1, 1};
-
 struct Options {
     long cycles = 10000;
     std::uint64_t seed = 20021202;
@@ -255,13 +253,13 @@ public:
     {
         const bool bad = gen_.Percent(8);
         const auto texts = CycleTexts(gen_, bad);
-        TForm1& form = *window_.form;
+        MainWindow& form = *window_.form;
 
         // Type as a user would; now and then with a slip corrected by
         // Backspace.
         recorder_.boxes.clear();
         for (std::size_t k = 0; k < kInputCount; ++k) {
-            TEdit* edit = form.Inputs()[k];
+            FieldEdit* edit = form.Inputs()[k];
             if (resetHistory_)
                 edit->setText(QString());
             else
@@ -307,9 +305,9 @@ public:
             if (recorder_.boxes.size() != 1)
                 return Fail(number, std::to_string(recorder_.boxes.size()) + " boxes for '" + line + "'");
             const MessageBoxRecord& box = recorder_.boxes[0];
-            const std::string caption = empty ? std::string(kEmptyFieldCaption) : Application->Title();
-            const unsigned flags = empty ? unsigned{MB_OK} : unsigned{MB_OK | MB_ICONSTOP};
-            if (box.text != message || box.caption != caption || box.flags != flags)
+            const std::string caption = empty ? std::string(kEmptyFieldCaption) : ApplicationTitle();
+            const BoxIcon icon = empty ? BoxIcon::None : BoxIcon::Stop;
+            if (box.text != message || box.caption != caption || box.icon != icon)
                 return Fail(number, "box '" + box.text + "' / '" + box.caption + "', the core says '" + message +
                                         "' for '" + line + "'");
             if (form.ResultOnDisplay())
@@ -319,15 +317,15 @@ public:
         if (append) {
             // Chosen after a stopped calculation too: then nothing is added.
             const std::size_t boxes = recorder_.boxes.size();
-            form.apfilmnu->trigger();
+            form.AppendToFileAction()->trigger();
             if (recorder_.boxes.size() != boxes)
                 return Fail(number, "appending showed '" + recorder_.boxes.back().text + "'");
             if (completed) {
                 const auto results = Split(coreOut, '\t');
                 std::size_t input = 0, result = 0;
                 for (std::size_t row = 0; row < kRowCount; ++row) {
-                    AddExpected(design::kCaptions[row].text);
-                    for (int f = 0; f < kRowFields[row]; ++f)
+                    AddExpected(kRows[row].caption);
+                    for (int f = 0; f < kRows[row].count; ++f)
                         AddExpected(row < std::size_t{kInputRowCount} ? texts[input++] : results[result++]);
                 }
                 ++appended_;
@@ -348,7 +346,7 @@ public:
             return Fail(number, "tavik.dat (" + std::to_string(actual.size()) + " bytes) differs from the expected " +
                                     std::to_string(expectedFile_.size()) + " bytes at byte " + std::to_string(at));
         }
-        const int lines = window_.form->Memo1->Lines()->Count();
+        const int lines = window_.form->DataLines()->Lines()->Count();
         if (appended_ > 0 && lines != 1 + kRecordLineCount * appended_)
             return Fail(number, "the memo holds " + std::to_string(lines) + " lines");
         return true;
@@ -447,7 +445,7 @@ int RunSoak(const Options& options)
     const Memory afterCalcOnly = Sample();
 
     const std::size_t fileBytes = soak.ExpectedFile().size();
-    const long lines = window.form->Memo1->Lines()->Count();
+    const long lines = window.form->DataLines()->Lines()->Count();
     std::printf("soak: %ld appending cycles in %.1f s (%.2f ms each, the last %ld in %.1f s): %ld records "
                 "appended, %ld stopped with a box (%ld empty field, %ld error)\n",
                 options.cycles, appendSeconds,
@@ -476,7 +474,7 @@ int RunSoak(const Options& options)
 
         // What the memo's lines themselves take: empty it and see what the heap
         // gets back.
-        window.form->Memo1->clear();
+        window.form->DataLines()->clear();
         const Memory emptied = Sample();
         const double lineHeap = afterCalcOnly.heapKiB - emptied.heapKiB;
         std::printf("soak: emptying the memo gives back %.0f KiB of heap (%.0f bytes a line); the appending cycles "
@@ -500,8 +498,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    application.Initialize();
+    const auto application = StartApplication(argc, argv);
     const int status = RunSoak(options);
     std::fflush(stdout);
     return status;

@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# The real tavik binary on Wayland (weston with Qt's Wayland plugin), as a
+# user of a Wayland desktop meets it:
+#   - weston headless: the program starts natively on a Wayland-only session
+#     (app id and title), and with the Wayland plugin hidden it names the
+#     missing plugin (one line, status 1), or falls back to X with one line;
+#   - weston nested in a private X server, clicked with xdotool: fields
+#     typed, "calculate", the title bar's maximise button (Qt draws it on
+#     Wayland) clicked to maximise and to restore, the fields and results
+#     still there (appended to the data file), File, Close with status 0.
+#   e2e_wayland.sh TAVIK_BINARY SCRIPTS_DIR
+set -euo pipefail
+tavik=$(readlink -f "$1")
+scripts=$(readlink -f "$2")
+source "$(dirname "$0")/e2e_lib.sh"
+# The test is about weston: without it the test fails, it is not skipped.
+command -v weston >/dev/null || e2e_fail "weston is not installed (Debian: weston); run scripts/deps.sh"
+[[ -n $(ls /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland* 2>/dev/null || true) ]] ||
+    e2e_fail "Qt's Wayland plugin is not installed (Debian: qt6-wayland); run scripts/deps.sh"
+e2e_need Xvfb xdotool import convert python3
+
+work=$(mktemp -d)
+weston_pid=
+cleanup() {
+    local status=$1
+    e2e_finish "$status" "$work/weston.log" "$work/wayland.log"
+    [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null || true
+    stop_weston
+    e2e_stop_x
+    rm -rf "$work"
+}
+trap 'cleanup $?' EXIT
+
+# A private runtime folder: weston's socket lives there, out of reach of
+# other users and of any other compositor.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
+socket=tavik-wayland-$$
+
+# A solid background and no panel, so the window is found by its pixels;
+# no on-screen keyboard.
+cat >"$work/weston.ini" <<'EOF'
+[core]
+idle-time=0
+[shell]
+background-color=0xff204060
+panel-position=none
+locking=false
+[input-method]
+path=/bin/true
+EOF
+
+# Starts weston with the given backend and further arguments.
+start_weston() {
+    weston --config="$work/weston.ini" --socket="$socket" --backend="$1" "${@:2}" \
+        </dev/null >>"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    local k
+    for ((k = 0; k < 100; k++)); do
+        [[ -S $XDG_RUNTIME_DIR/$socket ]] && return 0
+        kill -0 "$weston_pid" 2>/dev/null || e2e_fail "weston ($1) ended during start-up" "$work/weston.log"
+        sleep 0.1
+    done
+    e2e_fail "weston ($1) opened no socket within 10 s" "$work/weston.log"
+}
+
+stop_weston() {
+    if [[ -n $weston_pid ]]; then
+        kill "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
+        weston_pid=
+    fi
+}
+
+# Runs the program on the Wayland display; sets $pid.  Further arguments
+# are NAME=VALUE settings (the first may name another binary: BINARY=...).
+launch() {
+    local binary=$tavik
+    if [[ ${1:-} == BINARY=* ]]; then binary=${1#BINARY=}; shift; fi
+    env -u DISPLAY LC_ALL=C.UTF-8 WAYLAND_DISPLAY="$socket" "$@" "$binary" \
+        >>"$work/log" 2>>"$work/stderr" &
+    pid=$!
+}
+
+# Fails unless the program still runs: expect_running WHAT
+expect_running() {
+    kill -0 "$pid" 2>/dev/null && return 0
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    e2e_fail "$1: the program ended with status $status" "$work/stderr"
+}
+
+# A copy of the program that finds only Qt's X platform plugin (qt.conf
+# beside it names a plugin folder without the Wayland plugin).
+without_wayland_plugin() {
+    mkdir -p "$work/nowayland/bin" "$work/nowayland/plugins/platforms"
+    cp "$tavik" "$work/nowayland/bin/tavik"
+    ln -s /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so "$work/nowayland/plugins/platforms/"
+    printf '[Paths]\nPlugins=%s\n' "$work/nowayland/plugins" >"$work/nowayland/bin/qt.conf"
+    echo "$work/nowayland/bin/tavik"
+}
+
+mkdir "$work/run" && cd "$work/run" || e2e_fail "no folder to run in"
+
+# ---- Headless: the start on a Wayland-only session
+start_weston headless-backend.so --width=1024 --height=768
+: >"$work/stderr"
+launch WAYLAND_DEBUG=client
+for ((k = 0; k < 100; k++)); do
+    grep -q 'set_app_id("org.tavik.Tavik")' "$work/stderr" && break
+    expect_running "start on weston (headless)"
+    sleep 0.1
+done
+grep -q 'set_app_id("org.tavik.Tavik")' "$work/stderr" ||
+    e2e_fail "no Wayland window with app id org.tavik.Tavik within 10 s" "$work/stderr"
+grep -q 'set_title("Kestrane")' "$work/stderr" || e2e_fail "the Wayland window is not titled Kestrane" "$work/stderr"
+sleep 1
+expect_running "1 s after the window came"
+# Qt's only words on standard error are the protocol log asked for.
+others=$(grep -v '^\[ *[0-9.]*\] ' "$work/stderr" || true)
+[[ -z $others ]] || e2e_fail "lines on standard error at a Wayland start: $others"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+echo "ok: weston headless: a native window, app id org.tavik.Tavik, title Kestrane, nothing on standard error"
+
+# Without the Wayland plugin on a Wayland-only session, and with the
+# platform "wayland" named: one line that names the plugin, status 1.
+nowayland=$(without_wayland_plugin)
+for setting in QT_QPA_PLATFORM= QT_QPA_PLATFORM=wayland; do
+    : >"$work/stderr"
+    status=0
+    env -u DISPLAY "$setting" WAYLAND_DISPLAY="$socket" LC_ALL=C.UTF-8 \
+        timeout 20 "$nowayland" >"$work/log" 2>"$work/stderr" || status=$?
+    [[ $status == 1 ]] || e2e_fail "no Wayland plugin ($setting): status $status, not 1" "$work/stderr"
+    [[ $(wc -l <"$work/stderr") == 1 ]] ||
+        e2e_fail "no Wayland plugin ($setting): not one line on standard error" "$work/stderr"
+    grep -qF 'the Qt Wayland plugin is not installed (Debian: qt6-wayland)' "$work/stderr" ||
+        e2e_fail "no Wayland plugin ($setting): the line does not name the plugin" "$work/stderr"
+    echo "ok: no Wayland plugin ($setting): $(cat "$work/stderr")"
+done
+stop_weston
+
+# ---- Nested in a private X server: the clicks
+e2e_start_x 1280x1024
+start_weston x11-backend.so --width=1200 --height=960
+wx_w=1200 wx_h=960
+
+# The fallback to X: a Wayland display that cannot be opened, or no plugin,
+# with a working DISPLAY gives one line of ours and a window on X.
+for case in broken noplugin; do
+    : >"$work/stderr"
+    if [[ $case == broken ]]; then
+        LC_ALL=C.UTF-8 XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=tavik-nowhere-$$ "$tavik" >"$work/log" 2>"$work/stderr" &
+    else
+        LC_ALL=C.UTF-8 XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket" "$nowayland" >"$work/log" 2>"$work/stderr" &
+    fi
+    pid=$!
+    win=$(e2e_wait_window 20 --name '^Kestrane$' || true)
+    [[ -n $win ]] || e2e_fail "fallback to X ($case): no window on X within 20 s" "$work/stderr"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=
+    [[ $(wc -l <"$work/stderr") == 1 ]] || e2e_fail "fallback to X ($case): not one line on standard error" "$work/stderr"
+    grep -qF "using the X display \"$DISPLAY\"" "$work/stderr" ||
+        e2e_fail "fallback to X ($case): the line does not say the X display is used" "$work/stderr"
+    echo "ok: fallback to X ($case): $(cat "$work/stderr")"
+done
+
+# The window in weston's output: prints "LEFT TOP RIGHT BOTTOM" of the
+# window's frame (its title bar included), found as the pixels that are not
+# the background; the pointer is moved out of the way first.
+window_box() {
+    xdotool mousemove $((wx_w - 1)) $((wx_h - 1)) || e2e_fail "xdotool cannot move the pointer"
+    sleep 0.4
+    import -window root -crop "${wx_w}x${wx_h}+0+0" +repage "$work/output.png" || e2e_fail "no screenshot of weston's output"
+    python3 - "$work/output.png" "$wx_w" <<'EOF'
+import subprocess, sys
+data = subprocess.run(["convert", sys.argv[1], "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+width = int(sys.argv[2])
+background = bytes((0x20, 0x40, 0x60))
+rows = []
+for y in range(len(data) // (3 * width)):
+    row = data[3 * width * y:3 * width * (y + 1)]
+    xs = [x for x in range(width) if row[3 * x:3 * x + 3] != background]
+    if len(xs) > 300:  # wider than the pointer, narrower than the window
+        rows.append((y, min(xs), max(xs)))
+if rows:
+    print(rows[0][1], rows[0][0], rows[0][2], rows[-1][0])
+EOF
+}
+
+# Clicks the maximise button of the title bar Qt draws: 18 pixels square,
+# its centre 40 pixels left of the frame's right edge and 15 below its top.
+click_maximise() {
+    e2e_xdo "click the maximise button" mousemove "$(($3 - 40))" "$(($2 + 15))" click 1
+    sleep 1.5
+}
+
+: >"$work/stderr"
+launch QT_QPA_PLATFORM=wayland
+box=
+for ((k = 0; k < 40; k++)); do
+    sleep 0.5
+    expect_running "start on weston (nested)"
+    box=$(window_box)
+    [[ -n $box ]] && break
+done
+[[ -n $box ]] || e2e_fail "no window in weston's output within 20 s"
+read -r left top right bottom <<<"$box"
+echo "ok: window at $left,$top to $right,$bottom in weston's output"
+
+# Focus in the window; the year field has it at start.
+e2e_xdo "click the window's picture" mousemove "$((right - 60))" "$((top + 90))" click 1
+sleep 0.3
+e2e_type_and_calculate 2002 12 2 21 30 0 51.48 0 5 55 10 7 24 25
+
+for round in 1 2; do
+    click_maximise "$left" "$top" "$right"
+    expect_running "maximise click $round"
+    read -r l t r b <<<"$(window_box)"
+    [[ "$l $t $r $b" == "0 0 $((wx_w - 1)) $((wx_h - 1))" ]] ||
+        e2e_fail "maximise click $round: the window is at $l,$t to $r,$b, not over the whole output"
+    echo "ok: maximise click $round: the program runs and the window fills the output"
+    click_maximise "$l" "$t" "$r"
+    expect_running "restore click $round"
+    read -r l t r b <<<"$(window_box)"
+    (((r - l) == (right - left) && (b - t) == (bottom - top))) ||
+        e2e_fail "restore click $round: the window is $((r - l + 1))x$((b - t + 1)), not $((right - left + 1))x$((bottom - top + 1))"
+    left=$l top=$t right=$r bottom=$b
+    echo "ok: restore click $round: the window has its designed size again"
+done
+
+# The fields and results survived: F10 opens File; Append Data to File.
+e2e_xdo "append the data (F10, Down x3, Return)" key --delay 150 F10 Down Down Down Return
+for ((k = 0; k < 50; k++)); do [[ -s tavik.dat ]] && break; sleep 0.1; done
+[[ -s tavik.dat ]] || e2e_fail "Append Data to File wrote no data file after the maximise clicks"
+expected=$'\r\nyear\r\n2002\r\nmonth\r\n12\r\nday\r\n2\r\ntime/hr mn\r\n21\r\n30\r\ntime zone\r\n0\r\nlatitude\r\n51.48\r\nlongitude\r\n0\r\nra hr mn sec\r\n5\r\n55\r\n10\r\ndecl deg mn sec\r\n7\r\n24\r\n25\r\njulian day\r\n2452611.39583333\r\ndays since epoch\r\n4719.89583333349\r\nsidereal time\r\n2.3289225666494\r\naltitude\r\n27.7174746074193\r\nazimuth\r\n115.227924101003\r\n'
+[[ "$(cat tavik.dat; printf x)" == "${expected}x" ]] ||
+    e2e_fail "the data file after the maximise clicks differs from the expected record" tavik.dat
+echo "ok: fields and results kept through the clicks (data file appended, $(stat -c %s tavik.dat) bytes)"
+
+# File, Close: status 0, and no protocol error on the way.
+e2e_xdo "choose File, Close (F10, Down x2, Return)" key --delay 150 F10 Down Down Return
+for ((k = 0; k < 50; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && e2e_fail "still running after File, Close"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status == 0 ]] || e2e_fail "exit status $status after File, Close" "$work/stderr"
+! grep -q 'Protocol error\|xdg_wm_base' "$work/stderr" || e2e_fail "a Wayland protocol error" "$work/stderr"
+echo "ok: File, Close ended the program with status 0"
