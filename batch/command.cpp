@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "eop.h"
 #include "lines.h"
 #include "tavik/version.h"
 
@@ -66,7 +68,8 @@ const char* const kBatchHelp =
     "  longitude     degrees, EAST POSITIVE (the zone gives no direction here,\n"
     "                unlike the rule above); any value, taken modulo 360\n"
     "  right ascension, declination  ICRS (catalogue, J2000 frame); no proper\n"
-    "                motion, parallax or radial velocity; polar motion 0; the\n"
+    "                motion, parallax or radial velocity; polar motion 0\n"
+    "                without --eop; the\n"
     "                declination's three parts added must lie from -90 to 90,\n"
     "                the right ascension is taken modulo 24 h\n"
     "The instant is UTC as ERFA counts it: the local date and clock time less\n"
@@ -108,6 +111,15 @@ const char* const kBatchHelp =
     "                     order, for any N\n"
     "  --precise          observed places from ERFA (above)\n"
     "  --dut1 S           UT1 - UTC in seconds (default 0)\n"
+    "  --eop FILE         UT1 - UTC and polar motion for each row from an IERS\n"
+    "                     file: the EOP C04 series (eopc04...) or the Rapid\n"
+    "                     Service's finals2000A (finals2000A.all, .data,\n"
+    "                     .daily), interpolated between its days; a row\n"
+    "                     outside them gives 'error: no Earth orientation\n"
+    "                     for DATE in FILE'; not with --dut1.  The IERS\n"
+    "                     publish both; Debian's python3-astropy installs a\n"
+    "                     C04 file: /usr/lib/python3/dist-packages/astropy/\n"
+    "                     utils/iers/data/eopc04_IAU2000.62-now\n"
     "  --height M         height above the WGS84 ellipsoid in metres (default 0)\n"
     "  --pressure HPA     air pressure in hPa, 0 to 10000; 0 (the default)\n"
     "                     means no refraction\n"
@@ -202,6 +214,8 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     StreamOptions options;
     options.jobs = std::min(AvailableCores(), kMaxJobs);
     const char* settingGiven = nullptr;
+    bool dut1Given = false;
+    std::string eopFile;
     bool optionsEnded = false;
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -238,6 +252,14 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             options.jobs = jobs;
             continue;
         }
+        match = MatchOption("--eop", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--eop' needs a file");
+        if (match == OptionMatch::Value) {
+            eopFile = value;
+            settingGiven = "--eop";
+            continue;
+        }
         match = MatchOption("--columns", argc, argv, k, value);
         if (match == OptionMatch::Missing)
             return UsageError(err, "option '--columns' needs a list of columns");
@@ -271,9 +293,22 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
                                        option->unit + ", not '" + Echoed(value) + "'");
         mode.settings.*(option->value) = number;
         settingGiven = option->name;
+        dut1Given = dut1Given || option->value == &PreciseSettings::dut1;
     }
     if (settingGiven != nullptr && !mode.precise)
         return UsageError(err, "option '" + std::string(settingGiven) + "' needs --precise");
+    if (!eopFile.empty() && dut1Given)
+        return UsageError(err, "options '--eop' and '--dut1' exclude each other (the file gives UT1 - UTC)");
+    if (!eopFile.empty()) {
+        // Read once, before any row, and shared by every job.
+        auto table = std::make_shared<EarthOrientation>();
+        std::string error;
+        if (!EarthOrientation::Read(eopFile, *table, error)) {
+            std::fprintf(err, "tavik-calc: %s\n", error.c_str());
+            return 2;
+        }
+        mode.settings.earthOrientation = std::move(table);
+    }
     if (files.empty())
         files.push_back("-");
 

@@ -3,7 +3,9 @@
 //   Plan    1,000 objects x 100 instants, rows grouped by instant
 //   Track   one object every 10 s through 30 nights (250,000 rows)
 //   Random  random instants from 1800 to 2200, random objects
-// The direct calls work from numbers already read, so they leave out the
+// The plan and the track also with --eop (a table of Earth orientation
+// over the nights, so that every row interpolates UT1 - UTC and polar
+// motion).  The direct calls work from numbers already read, so they leave out the
 // reading and writing of texts the precise mode includes.
 #include <benchmark/benchmark.h>
 
@@ -12,10 +14,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "eop.h"
 #include "lines.h"
 
 namespace {
@@ -117,10 +121,33 @@ std::vector<std::string> Lines(const std::vector<Row>& rows)
     return lines;
 }
 
-void RunPrecise(benchmark::State& state, const std::vector<std::string>& lines)
+// Daily values in the EOP C04 layout from 2026 December to 2027 March.
+std::shared_ptr<const tavik::EarthOrientation> EopTable()
+{
+    std::string text = "  Date MJD x y UT1-UTC\n";
+    for (int k = 0; k < 120; ++k) {
+        const double mjd = 61390 + k;
+        int y, m, d;
+        double f;
+        eraJd2cal(2400000.5, mjd, &y, &m, &d, &f);
+        char line[160];
+        std::snprintf(line, sizeof line, "%4d %3d %3d %6.0f %10.6f %10.6f %11.7f\n", y, m, d, mjd, 0.1 + 0.001 * k,
+                      0.3 - 0.0005 * k, 0.05 - 0.0002 * k);
+        text += line;
+    }
+    auto table = std::make_shared<tavik::EarthOrientation>();
+    std::string error;
+    if (!tavik::EarthOrientation::Parse(text, "bench", *table, error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+    return table;
+}
+
+void RunPrecise(benchmark::State& state, const std::vector<std::string>& lines, bool withEop = false)
 {
     tavik::BatchMode mode;
     mode.precise = true;
+    if (withEop)
+        mode.settings.earthOrientation = EopTable();
     std::string out;
     std::size_t failed = 0;
     for (auto _ : state) {
@@ -190,10 +217,20 @@ void BM_PlanDirect(benchmark::State& state)
     static const std::vector<Row> rows(Plan().begin(), Plan().begin() + 2000);
     RunDirect(state, rows);
 }
+void BM_PlanPreciseEop(benchmark::State& state)
+{
+    static const std::vector<std::string> lines = Lines(Plan());
+    RunPrecise(state, lines, true);
+}
 void BM_TrackPrecise(benchmark::State& state)
 {
     static const std::vector<std::string> lines = Lines(Track());
     RunPrecise(state, lines);
+}
+void BM_TrackPreciseEop(benchmark::State& state)
+{
+    static const std::vector<std::string> lines = Lines(Track());
+    RunPrecise(state, lines, true);
 }
 void BM_TrackDirect(benchmark::State& state)
 {
@@ -214,8 +251,10 @@ void BM_RandomDirect(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_PlanPrecise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPreciseEop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackPrecise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackPreciseEop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomPrecise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomDirect)->Unit(benchmark::kMillisecond);

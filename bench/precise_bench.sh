@@ -9,7 +9,9 @@
 # The build directory is build/bench, or $TAVIK_BENCH_BUILD_DIR.  Goals: the
 # night plan (1,000 objects x 100 instants) at least 1,000,000 rows/s; the
 # track (one object every 10 s, 250,000 rows) at least 10 times a direct
-# call per row; memory the same whatever the number of rows.
+# call per row (with --eop too: BM_*PreciseEop); the plan on one core, text
+# in and out, at least as fast as astropy's AltAz vectorised over it
+# (bench/astropy_plan.py); memory the same whatever the number of rows.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,6 +59,16 @@ for r in json.load(open(sys.argv[1]))["results"]:
     cpu = r["user"] + r["system"]
     print(f"{kind:9} {rows[kind] / r['median']:12,.0f} rows/s (wall, median)  {rows[kind] / cpu:12,.0f} rows per CPU second")
 PY
+
+echo
+echo "== the plan against astropy's AltAz vectorised over it (arrays in memory, the"
+echo "   transform alone; tavik-calc above: one core, process, text in and out)"
+if /usr/bin/python3 -c "import astropy" 2>/dev/null; then
+    $pin /usr/bin/python3 "$root/bench/astropy_plan.py" "$data/plan.tsv"
+else
+    echo "astropy missing (Debian: python3-astropy)" >&2
+    exit 1
+fi
 
 echo
 echo "== peak memory (KB): the track, and the track ten times"

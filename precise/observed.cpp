@@ -1,7 +1,11 @@
 #include "observed.h"
 
+#include <erfa.h>
+#include <erfam.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavik {
 
@@ -172,11 +176,16 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     prepared_ = false;
 
     // Time scales, as eraApco13 forms them (its status is the last one).
+    EarthOrientationValues orientation;
+    orientation.dut1 = settings_.dut1;
+    if (settings_.earthOrientation != nullptr &&
+        !settings_.earthOrientation->At(utc1, utc2, orientationDay_, orientation))
+        return kNoEarthOrientation;
     double tai1, tai2, tt1, tt2, ut11, ut12;
     if (eraUtctai(utc1, utc2, &tai1, &tai2) < 0)
         return -1;
     (void)eraTaitt(tai1, tai2, &tt1, &tt2);
-    const int status = eraUtcut1(utc1, utc2, settings_.dut1, &ut11, &ut12);
+    const int status = eraUtcut1(utc1, utc2, orientation.dut1, &ut11, &ut12);
     if (status < 0)
         return -1;
 
@@ -204,8 +213,28 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
         ebpv[1][i] = slow->t[3 + i];
         ehp[i] = slow->t[6 + i];
     }
-    eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height, 0.0, 0.0, sp,
-            refa_, refb_, &astrom_);
+    eraASTROM astrom;
+    eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height,
+            orientation.xp, orientation.yp, sp, refa_, refb_, &astrom);
+    for (int i = 0; i < 3; ++i) {
+        astrom_.eh[i] = astrom.eh[i];
+        astrom_.v[i] = astrom.v[i];
+        for (int j = 0; j < 3; ++j)
+            astrom_.bpn[i][j] = astrom.bpn[i][j];
+    }
+    astrom_.em = astrom.em;
+    astrom_.bm1 = astrom.bm1;
+    astrom_.sinXpl = std::sin(astrom.xpl);
+    astrom_.cosXpl = std::cos(astrom.xpl);
+    astrom_.sinYpl = std::sin(astrom.ypl);
+    astrom_.cosYpl = std::cos(astrom.ypl);
+    astrom_.sphi = astrom.sphi;
+    astrom_.cphi = astrom.cphi;
+    astrom_.diurab = astrom.diurab;
+    astrom_.eral = astrom.eral;
+    astrom_.refa = astrom.refa;
+    astrom_.refb = astrom.refb;
+    orientation_ = orientation;
 
     // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
     double hours = eraAnp(theta - slow->t[kEo] + elong) * kHoursPerRadian;
@@ -224,6 +253,26 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     return status;
 }
 
+// The unit vector of (rc, dc), as eraS2c gives it, kept for the objects
+// met lately: a plan observes the same objects at every instant.  The
+// vector is a function of the two angles alone (matched bit for bit), so
+// the cache changes no result.
+double* ObservedPlace::Direction(double rc, double dc) const noexcept
+{
+    std::uint64_t a, b;
+    std::memcpy(&a, &rc, sizeof a);
+    std::memcpy(&b, &dc, sizeof b);
+    const std::uint64_t hash = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL);
+    DirectionSlot& slot = directions_[(hash >> 40) & (kDirectionSlots - 1)];
+    if (!slot.valid || slot.rc != a || slot.dc != b) {
+        eraS2c(rc, dc, slot.p);
+        slot.rc = a;
+        slot.dc = b;
+        slot.valid = true;
+    }
+    return slot.p;
+}
+
 // The star-dependent half of eraAtco13 for a star without space motion.
 // ICRS to CIRS is ERFA's chain (direction, light deflection by the Sun,
 // aberration, bias-precession-nutation), kept as a vector; CIRS to observed
@@ -235,9 +284,9 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
 // eraAtco13's by rounding only (below 1e-9 arcsec).
 void ObservedPlace::ObservedVector(double rc, double dc, double observed[3], double& azimuth) const noexcept
 {
-    eraASTROM* astrom = const_cast<eraASTROM*>(&astrom_);
-    double p[3], deflected[3], aberrated[3], cirs[3];
-    eraS2c(rc, dc, p);
+    Astrometry* astrom = const_cast<Astrometry*>(&astrom_);
+    double deflected[3], aberrated[3], cirs[3];
+    double* p = Direction(rc, dc);
     eraLdsun(p, astrom->eh, astrom->em, deflected);
     eraAb(deflected, astrom->v, astrom->em, astrom->bm1, aberrated);
     eraRxp(astrom->bpn, aberrated, cirs);
@@ -248,10 +297,11 @@ void ObservedPlace::ObservedVector(double rc, double dc, double observed[3], dou
     const double y = (cirs[1] * cosEral_ - cirs[0] * sinEral_) / norm;
     const double z = cirs[2] / norm;
 
-    // Polar motion, in its local-meridian form.
-    const double xhd = x + astrom->xpl * z;
-    const double yhd = y - astrom->ypl * z;
-    const double zhd = z - astrom->xpl * x + astrom->ypl * y;
+    // Polar motion, in its local-meridian form, as eraAtioq turns it.
+    const double sx = astrom->sinXpl, cx = astrom->cosXpl, sy = astrom->sinYpl, cy = astrom->cosYpl;
+    const double xhd = cx * x + sx * z;
+    const double yhd = sx * sy * x + cy * y - cx * sy * z;
+    const double zhd = -sx * cy * x + sy * y + cx * cy * z;
 
     // Diurnal aberration.
     const double f = 1.0 - astrom->diurab * yhd;

@@ -9,18 +9,22 @@
 // horizon.
 #pragma once
 
-#include <erfa.h>
-#include <erfam.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+
+#include "eop.h"
 
 namespace tavik {
 
-// What every row of a run shares: DUT1 and the weather at the site.
+// What every row of a run shares: Earth orientation and the weather at the
+// site.
 struct PreciseSettings {
-    double dut1 = 0.0;         // UT1 - UTC (s)
+    double dut1 = 0.0;         // UT1 - UTC (s), when there is no table
+    // UT1 - UTC and polar motion for each instant (tavik-calc --eop); when
+    // set, `dut1` is not used.  Read once, shared by every worker.
+    std::shared_ptr<const EarthOrientation> earthOrientation;
     double height = 0.0;       // height above the WGS84 ellipsoid (m)
     double pressure = 0.0;     // hPa; 0 turns refraction off
     double temperature = 15.0; // deg C
@@ -58,12 +62,16 @@ public:
     //    elong       east longitude (radians)
     //    phi         geodetic latitude (radians)
     // Returned (function value):
-    //    +1 dubious year, 0 OK, -1 unacceptable date (then nothing else is
-    //    valid until the next successful call): the status eraApco13 gives.
+    //    +1 dubious year, 0 OK, -1 unacceptable date (the status eraApco13
+    //    gives), kNoEarthOrientation the settings' table has no values for
+    //    the instant; after -1 or kNoEarthOrientation nothing else is valid
+    //    until the next successful call.
     //
     // Notes:
-    // 1) Polar motion is zero; DUT1, height and weather come from the
-    //    settings.
+    // 1) UT1 - UTC and polar motion come from the settings' table of Earth
+    //    orientation, interpolated at the instant (EarthOrientation::At);
+    //    without one, DUT1 is the settings' and polar motion zero.  Height
+    //    and weather come from the settings.
     // 2) The slow terms (Earth's position and velocity, the CIP X,Y, the CIO
     //    locator s and the equation of the origins) are interpolated between
     //    nodes of a fixed grid in TT, 1.5 h apart, kept in a small cache; the
@@ -73,6 +81,10 @@ public:
     //    arguments alone, never on the calls before.
     // 3) A call with the same arguments as the call before does nothing.
     int Prepare(double utc1, double utc2, double elong, double phi);
+    static constexpr int kNoEarthOrientation = -2;
+
+    // UT1 - UTC and polar motion of the prepared instant.
+    const EarthOrientationValues& Orientation() const noexcept { return orientation_; }
 
     // The local apparent sidereal time of the prepared instant and site:
     // Earth rotation angle of UT1 minus the equation of the origins plus the
@@ -107,6 +119,7 @@ public:
     void SetInterpolation(bool on) noexcept { interpolate_ = on; }
 
     const ObservedCounters& Counters() const noexcept { return counters_; }
+    const PreciseSettings& Settings() const noexcept { return settings_; }
 
 private:
     // The terms that change slowly with TT and cost most of eraApco13, as
@@ -158,7 +171,37 @@ private:
     double checkedBase_ = std::numeric_limits<double>::quiet_NaN();
     bool checkedTrusted_ = false;
 
-    eraASTROM astrom_{};
+    // Day of the table of Earth orientation met last.
+    std::size_t orientationDay_ = 0;
+    EarthOrientationValues orientation_;
+
+    // The star-independent parameters of the prepared instant and site that
+    // Observe uses: ERFA's eraASTROM without what a star without space
+    // motion does not need.
+    struct Astrometry {
+        double eh[3];      // Sun to Earth unit vector
+        double em;         // Sun to Earth distance (au)
+        double v[3];       // barycentric Earth velocity (units of c)
+        double bm1;        // sqrt(1 - |v|^2), reciprocal Lorenz factor
+        double bpn[3][3];  // bias-precession-nutation matrix
+        double sinXpl, cosXpl, sinYpl, cosYpl;  // of polar motion in the local meridian
+        double sphi, cphi; // sine and cosine of the geodetic latitude
+        double diurab;     // diurnal aberration (radians)
+        double eral;       // local Earth rotation angle (radians)
+        double refa, refb; // refraction constants A, B (radians)
+    };
+    Astrometry astrom_{};
+
+    // Directions of the objects met lately (Direction), by a hash of the
+    // two angles' bits.
+    static constexpr std::size_t kDirectionSlots = 4096;
+    struct DirectionSlot {
+        bool valid = false;
+        std::uint64_t rc = 0, dc = 0;
+        double p[3] = {};
+    };
+    double* Direction(double rc, double dc) const noexcept;
+    mutable std::unique_ptr<DirectionSlot[]> directions_{new DirectionSlot[kDirectionSlots]};
     double cosEral_ = 1.0, sinEral_ = 0.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;

@@ -1,5 +1,8 @@
 #include "precise.h"
 
+#include <erfa.h>
+#include <erfam.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -236,8 +239,19 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         for (std::size_t i = 0; sameInstant && i < kInstantFields; ++i)
             sameInstant = fields[i] == instantTexts_[i];
 
+        // An object met lately (a plan has the same objects at every
+        // instant) keeps the angles its texts gave.
+        objectKey_.clear();
+        for (std::size_t i = kRaHours; i < kPreciseFieldCount; ++i) {
+            objectKey_.append(fields[i]);
+            objectKey_ += '\t';
+        }
+        const auto known = objects_.find(objectKey_);
+        const bool knownObject = known != objects_.end();
+
         double v[kPreciseFieldCount] = {};
-        for (std::size_t i = sameInstant ? kInstantFields : 0; i < kPreciseFieldCount; ++i) {
+        const std::size_t readEnd = knownObject ? kRaHours : kPreciseFieldCount;
+        for (std::size_t i = sameInstant ? kInstantFields : 0; i < readEnd; ++i) {
             if (!ReadField(fields[i], format_, v[i])) {
                 out += "error: ";
                 out += kEmptyFieldMessage;
@@ -257,7 +271,13 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             Finite(elong);
             ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
             const double julianDay = utc1 + utc2;
-            if (place_.Prepare(utc1, utc2, elong, phi) < 0) {
+            const int status = place_.Prepare(utc1, utc2, elong, phi);
+            if (status == ObservedPlace::kNoEarthOrientation) {
+                out += "error: ";
+                out += place_.Settings().earthOrientation->MissingMessage(utc1, utc2);
+                return false;
+            }
+            if (status < 0) {
                 out += "error: the instant (Julian day " + FloatToStr(julianDay, format_) +
                        ") is outside the dates ERFA accepts";
                 return false;
@@ -282,12 +302,21 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             haveInstant_ = true;
         }
 
-        const double rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
-        const double decDegrees = v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0;
-        const double dc = decDegrees * ERFA_DD2R;
-        Finite(rc);
-        Finite(dc);
-        CheckDeclination(decDegrees, format_);
+        double rc, dc;
+        if (knownObject) {
+            rc = known->second.rc;
+            dc = known->second.dc;
+        } else {
+            rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
+            const double decDegrees = v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0;
+            dc = decDegrees * ERFA_DD2R;
+            Finite(rc);
+            Finite(dc);
+            CheckDeclination(decDegrees, format_);
+            if (objects_.size() >= kObjectsKept)
+                objects_.clear();
+            objects_.emplace(objectKey_, ObjectAngles{rc, dc});
+        }
         ObservedDirection place;
         if (equatorial_)
             place_.ObserveEquatorial(rc, dc, place);

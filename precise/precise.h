@@ -40,6 +40,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "numtext.h"
@@ -133,6 +134,17 @@ private:
     std::array<std::string, kInstantFields> instantTexts_;
     std::string instantResults_;
     std::array<std::string, 3> instantColumnTexts_;
+
+    // The object fields (joined, each followed by a TAB) of rows met lately
+    // and the ICRS angles they gave, so that a plan reads each object's
+    // texts once; at most kObjectsKept, then forgotten all at once.  The
+    // angles are a function of the texts alone.
+    struct ObjectAngles {
+        double rc, dc;  // radians
+    };
+    static constexpr std::size_t kObjectsKept = 1 << 14;
+    std::unordered_map<std::string, ObjectAngles> objects_;
+    std::string objectKey_;
 };
 
 }  // namespace tavik

@@ -21,3 +21,11 @@ target_compile_definitions(precise_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:t
 add_dependencies(precise_tests tavik-calc)
 tavik_warnings(precise_tests)
 gtest_discover_tests(precise_tests DISCOVERY_TIMEOUT 60)
+
+# --precise --eop: the IERS files against astropy's tables, and rows with
+# them against direct ERFA calls.
+add_executable(eop_tests eop_test.cpp)
+target_link_libraries(eop_tests PRIVATE tavik_batch Erfa::erfa GTest::gtest_main)
+target_compile_definitions(eop_tests PRIVATE TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+tavik_warnings(eop_tests)
+gtest_discover_tests(eop_tests DISCOVERY_TIMEOUT 60)
