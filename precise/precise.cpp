@@ -97,17 +97,24 @@ void CheckSite(double zone, double latitude, NumberFormat format)
 // Such a day is one where eraDtf2d gives noon another fraction than 0.5.
 // Instants outside ERFA's calendar are left as they are, for ERFA to
 // refuse.
-void ToQuasiJulianDate(double& utc1, double& utc2)
+// The last UTC day looked at (its 0 h as a Julian Date) is kept in
+// `lastDay`, and whether it has a step in `lastDayHasStep`: a track or a
+// night looks the day up once.
+void ToQuasiJulianDate(double& utc1, double& utc2, double& lastDay, bool& lastDayHasStep)
 {
     if (!(std::fabs(utc2) < 1e7))
         return;
     const double days = std::floor(utc2);
     const double day = utc1 + days;  // 0 h of the UTC date, exact
+    if (day == lastDay && !lastDayHasStep)
+        return;
     int year = 0, month = 0, dayOfMonth = 0;
     double fraction = 0.0, d1 = 0.0, d2 = 0.0;
     if (eraJd2cal(day, 0.0, &year, &month, &dayOfMonth, &fraction) != 0)
         return;
-    if (eraDtf2d("UTC", year, month, dayOfMonth, 12, 0, 0.0, &d1, &d2) < 0 || d2 == 0.5)
+    lastDay = day;
+    lastDayHasStep = eraDtf2d("UTC", year, month, dayOfMonth, 12, 0, 0.0, &d1, &d2) >= 0 && d2 != 0.5;
+    if (!lastDayHasStep)
         return;
     // The clock time of the UTC date, in whole hours and minutes and
     // seconds below 60 (the fraction below 1, exactly: days is its floor).
@@ -262,7 +269,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             const double phi = v[kLatitude] * ERFA_DD2R;
             Finite(utc2);
             Finite(elong);
-            ToQuasiJulianDate(utc1, utc2);
+            ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
             const double julianDay = utc1 + utc2;
             const int status = place_.Prepare(utc1, utc2, elong, phi);
             if (status == ObservedPlace::kNoEarthOrientation) {

@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -121,6 +122,9 @@ private:
     std::size_t instantLead_ = 0;
     bool equatorial_ = false;  // a column needs the observed hour angle and declination
     double latitude_ = 0.0;    // radians, of the kept instant and site
+    // The UTC day last looked up for a step in TAI - UTC (0 h, Julian Date).
+    double lastUtcDay_ = std::numeric_limits<double>::quiet_NaN();
+    bool lastUtcDayHasStep_ = false;
 
     // The instant and site fields of the last row whose instant and site
     // were valid, the text of its leading instant columns (with their
