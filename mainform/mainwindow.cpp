@@ -1,6 +1,6 @@
 // The main window's start and its handlers of "calculate", of every input
 // field's change, and of Close, About and Help.
-#include "mainwindow.h"
+#include "mainform/mainwindow.h"
 
 #include <QAction>
 #include <QFont>
@@ -9,10 +9,10 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "application.h"
-#include "datafile.h"
-#include "driver.h"
-#include "windowfont.h"
+#include "calc/driver.h"
+#include "mainform/windowfont.h"
+#include "output/datafile.h"
+#include "platform/application.h"
 
 namespace tavik {
 

@@ -5,12 +5,12 @@
 #include <QMainWindow>
 #include <array>
 
-#include "controls.h"
-#include "helpengine.h"
-#include "numtext.h"
-#include "formdesign.h"
-#include "fields.h"
-#include "record.h"
+#include "calc/fields.h"
+#include "calc/numtext.h"
+#include "calc/record.h"
+#include "mainform/formdesign.h"
+#include "platform/controls.h"
+#include "platform/helpengine.h"
 
 class QAction;
 class QMenu;

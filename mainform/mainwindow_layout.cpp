@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QPalette>
 
-#include "accessibility.h"
-#include "mainwindow.h"
+#include "mainform/mainwindow.h"
+#include "platform/accessibility.h"
 
 namespace tavik {
 

@@ -2,9 +2,9 @@
 // Current Data, Append Data to File and Print Data File.
 #include <QAction>
 
-#include "datafile.h"
-#include "printout.h"
-#include "mainwindow.h"
+#include "mainform/mainwindow.h"
+#include "output/datafile.h"
+#include "output/printout.h"
 
 namespace tavik {
 

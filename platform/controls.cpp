@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "platform/controls.h"
 
-#include "accessibility.h"
+#include "platform/accessibility.h"
 
 #include <QApplication>
 #include <QKeyEvent>

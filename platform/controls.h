@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "memolines.h"
+#include "platform/memolines.h"
 
 namespace tavik {
 

@@ -8,8 +8,8 @@
 // example's texts.
 #include <QStringList>
 
-#include "calc_fixture.h"
-#include "gui_fixture.h"
+#include "testsupport/calc_fixture.h"
+#include "testsupport/gui_fixture.h"
 
 using namespace tavik;
 using namespace tavik::testing;

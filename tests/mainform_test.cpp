@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <cmath>
 
-#include "gui_fixture.h"
-#include "helpengine.h"
-#include "placement.h"
-#include "windowfont.h"
+#include "mainform/windowfont.h"
+#include "platform/helpengine.h"
+#include "platform/placement.h"
+#include "testsupport/gui_fixture.h"
 
 using namespace tavik;
 using namespace tavik::testing;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "guards.h"
-#include "mainwindow.h"
-#include "workedexample.h"
+#include "mainform/mainwindow.h"
+#include "platform/application.h"
+#include "testsupport/guards.h"
+#include "testsupport/workedexample.h"
 
 namespace tavik::testing {
 

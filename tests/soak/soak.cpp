@@ -37,14 +37,14 @@
 #include <string_view>
 #include <vector>
 
-#include "lines.h"
-#include "datafile.h"
-#include "driver.h"
-#include "gui_fixture.h"
-#include "memolines.h"
-#include "numtext.h"
-#include "procstatus.h"
-#include "screentexts.h"
+#include "batch/lines.h"
+#include "calc/driver.h"
+#include "calc/numtext.h"
+#include "output/datafile.h"
+#include "output/screentexts.h"
+#include "platform/memolines.h"
+#include "testsupport/gui_fixture.h"
+#include "testsupport/procstatus.h"
 
 using namespace tavik;
 using namespace tavik::testing;
