@@ -51,7 +51,7 @@ public:
     HelpEngine& Help() { return help_; }
 
     // A result is on display while the azimuth field is not empty.
-    bool ResultOnDisplay() const { return !ResultField(Result::Azimuth)->Caption().empty(); }
+    bool ResultOnDisplay() const { return !ResultField(Result::Azimuth)->text().isEmpty(); }
 
 protected:
     void changeEvent(QEvent* event) override;

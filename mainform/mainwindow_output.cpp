@@ -14,11 +14,11 @@ ScreenTexts TextsOf(const MainWindow& form)
 {
     ScreenTexts texts;
     for (std::size_t k = 0; k < kRowCount; ++k)
-        texts.captions[k] = form.Captions()[k]->Caption();
+        texts.captions[k] = form.Captions()[k]->text().toStdString();
     for (std::size_t k = 0; k < kInputCount; ++k)
-        texts.inputs[k] = form.Inputs()[k]->Text();
+        texts.inputs[k] = form.Inputs()[k]->text().toStdString();
     for (std::size_t k = 0; k < kResultCount; ++k)
-        texts.results[k] = form.Results()[k]->Caption();
+        texts.results[k] = form.Results()[k]->text().toStdString();
     return texts;
 }
 

@@ -60,7 +60,7 @@ struct WindowFixture {
     {
         std::array<std::string, kResultCount> texts;
         for (std::size_t k = 0; k < kResultCount; ++k)
-            texts[k] = form->Results()[k]->Caption();
+            texts[k] = form->Results()[k]->text().toStdString();
         return texts;
     }
 };
