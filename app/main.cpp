@@ -2,9 +2,9 @@
 // main window, and runs until the window closes.
 #include <cstdlib>
 
-#include "application.h"
-#include "mainwindow.h"
-#include "runtimefolder.h"
+#include "app/runtimefolder.h"
+#include "mainform/mainwindow.h"
+#include "platform/application.h"
 
 // Returns the event loop's status (0 when the main window closed), or
 // EXIT_FAILURE when the start failed (the error box told why).

@@ -1,4 +1,4 @@
-#include "runtimefolder.h"
+#include "app/runtimefolder.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "command.h"
+#include "batch/command.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "eop.h"
-#include "lines.h"
+#include "batch/lines.h"
+#include "precise/eop.h"
 #include "tavik/version.h"
 
 namespace tavik {

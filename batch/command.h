@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "numtext.h"
+#include "calc/numtext.h"
 
 namespace tavik {
 

@@ -1,10 +1,10 @@
-#include "lines.h"
+#include "batch/lines.h"
 
 #include <charconv>
 #include <cstring>
 #include <memory>
 
-#include "exceptions.h"
+#include "calc/exceptions.h"
 
 namespace tavik {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver.h"
-#include "precise.h"
-#include "record.h"
-#include "stream.h"
+#include "batch/stream.h"
+#include "calc/driver.h"
+#include "calc/record.h"
+#include "precise/precise.h"
 
 namespace tavik {
 

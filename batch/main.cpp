@@ -2,8 +2,8 @@
 #include <QLocale>
 #include <QString>
 
-#include "command.h"
-#include "numtext.h"
+#include "batch/command.h"
+#include "calc/numtext.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "stream.h"
+#include "batch/stream.h"
 
 #include <sched.h>
 #include <unistd.h>

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "exceptions.h"
-#include "fparith.h"
-#include "numtext.h"
-#include "record.h"
-#include "workedexample.h"
+#include "calc/driver.h"
+#include "calc/exceptions.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
+#include "calc/record.h"
+#include "testsupport/workedexample.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "numtext.h"
+#include "calc/numtext.h"
 
 namespace {
 

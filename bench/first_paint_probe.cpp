@@ -46,7 +46,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "procstatus.h"
+#include "testsupport/procstatus.h"
 
 namespace {
 

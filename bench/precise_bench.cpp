@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "eop.h"
-#include "lines.h"
+#include "batch/lines.h"
+#include "precise/eop.h"
 
 namespace {
 

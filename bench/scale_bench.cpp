@@ -30,11 +30,11 @@
 #include <string_view>
 #include <vector>
 
-#include "gui_fixture.h"
-#include "procstatus.h"
-#include "memolines.h"
-#include "printer.h"
-#include "printout.h"
+#include "output/printout.h"
+#include "platform/memolines.h"
+#include "platform/printer.h"
+#include "testsupport/gui_fixture.h"
+#include "testsupport/procstatus.h"
 
 using namespace tavik;
 using namespace tavik::testing;

@@ -1,7 +1,7 @@
-#include "driver.h"
+#include "calc/driver.h"
 
-#include "fparith.h"
-#include "numtext.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
 
 namespace tavik {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "numtext.h"
-#include "record.h"
+#include "calc/numtext.h"
+#include "calc/record.h"
 
 namespace tavik {
 

@@ -1,4 +1,4 @@
-#include "exceptions.h"
+#include "calc/exceptions.h"
 
 namespace tavik {
 

@@ -1,9 +1,9 @@
-#include "fparith.h"
+#include "calc/fparith.h"
 
 #include <cfenv>
 #include <cmath>
 
-#include "exceptions.h"
+#include "calc/exceptions.h"
 
 namespace tavik {
 

@@ -12,7 +12,7 @@
 
 #include <limits>
 
-#include "constants.h"
+#include "calc/constants.h"
 
 namespace tavik {
 

@@ -1,4 +1,4 @@
-#include "numtext.h"
+#include "calc/numtext.h"
 
 #include <array>
 #include <cfenv>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "exceptions.h"
+#include "calc/exceptions.h"
 
 namespace tavik {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "fparith.h"
+#include "calc/fparith.h"
 
 namespace tavik {
 

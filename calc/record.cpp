@@ -6,13 +6,13 @@
 // difference, with that fault's exception.  (Within a stretch of steps an
 // invalid operation can only follow an overflow or a division by zero,
 // through the infinity it leaves, and FpCheck reports those first.)
-#include "record.h"
+#include "calc/record.h"
 
 #include <cmath>
 
-#include "constants.h"
-#include "fparith.h"
-#include "numtext.h"
+#include "calc/constants.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
 
 namespace tavik {
 

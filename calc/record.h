@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fields.h"
+#include "calc/fields.h"
 
 namespace tavik {
 

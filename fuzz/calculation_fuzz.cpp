@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver.h"
-#include "exceptions.h"
-#include "numtext.h"
-#include "record.h"
+#include "calc/driver.h"
+#include "calc/exceptions.h"
+#include "calc/numtext.h"
+#include "calc/record.h"
 
 namespace {
 

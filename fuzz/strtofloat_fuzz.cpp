@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "exceptions.h"
-#include "numtext.h"
+#include "calc/exceptions.h"
+#include "calc/numtext.h"
 
 namespace {
 

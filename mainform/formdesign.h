@@ -7,7 +7,7 @@
 // client area (the window below its menu bar).
 #pragma once
 
-#include "fields.h"
+#include "calc/fields.h"
 
 namespace tavik::design {
 

@@ -1,6 +1,6 @@
 // The main window's start and its handlers of "calculate", of every input
 // field's change, and of Close, About and Help.
-#include "mainwindow.h"
+#include "mainform/mainwindow.h"
 
 #include <QAction>
 #include <QFont>
@@ -9,10 +9,10 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "application.h"
-#include "datafile.h"
-#include "driver.h"
-#include "windowfont.h"
+#include "calc/driver.h"
+#include "mainform/windowfont.h"
+#include "output/datafile.h"
+#include "platform/application.h"
 
 namespace tavik {
 
@@ -22,10 +22,10 @@ namespace {
 class WindowIO final : public CalcIO {
 public:
     explicit WindowIO(MainWindow& window) : form_(window) {}
-    std::string InputText(int index) override { return form_.Inputs()[static_cast<std::size_t>(index)]->Text(); }
+    std::string InputText(int index) override { return form_.Inputs()[static_cast<std::size_t>(index)]->text().toStdString(); }
     void SetResultText(int index, const std::string& text) override
     {
-        form_.Results()[static_cast<std::size_t>(index)]->SetCaption(text);
+        form_.Results()[static_cast<std::size_t>(index)]->ShowText(QString::fromStdString(text));
     }
     void MessageBox(const std::string& text, const std::string& caption) override
     {
@@ -153,7 +153,7 @@ void MainWindow::CalculateResults()
 void MainWindow::ClearResults()
 {
     for (TextLabel* result : results_)
-        result->SetCaption("");
+        result->ShowText(QString());
 }
 
 void MainWindow::ShowAbout() { ShowMessageBox(this, "Kestrane 1.1", "About"); }

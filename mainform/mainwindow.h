@@ -5,12 +5,12 @@
 #include <QMainWindow>
 #include <array>
 
-#include "controls.h"
-#include "helpengine.h"
-#include "numtext.h"
-#include "formdesign.h"
-#include "fields.h"
-#include "record.h"
+#include "calc/fields.h"
+#include "calc/numtext.h"
+#include "calc/record.h"
+#include "mainform/formdesign.h"
+#include "platform/controls.h"
+#include "platform/helpengine.h"
 
 class QAction;
 class QMenu;
@@ -51,7 +51,7 @@ public:
     HelpEngine& Help() { return help_; }
 
     // A result is on display while the azimuth field is not empty.
-    bool ResultOnDisplay() const { return !ResultField(Result::Azimuth)->Caption().empty(); }
+    bool ResultOnDisplay() const { return !ResultField(Result::Azimuth)->text().isEmpty(); }
 
 protected:
     void changeEvent(QEvent* event) override;

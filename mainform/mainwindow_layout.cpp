@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QPalette>
 
-#include "accessibility.h"
-#include "mainwindow.h"
+#include "mainform/mainwindow.h"
+#include "platform/accessibility.h"
 
 namespace tavik {
 
@@ -64,7 +64,7 @@ void MainWindow::CreateControls()
         label->setObjectName(QLatin1String(design::kCaptions[k].objectName));
         Place(label, design::kCaptions[k].box);
         Paint(label, QPalette::Window, windowColour);
-        label->SetCaption(kRows[k].caption);
+        label->setText(QLatin1String(kRows[k].caption));
         captions_[static_cast<std::size_t>(k)] = label;
     }
 

@@ -2,9 +2,9 @@
 // Current Data, Append Data to File and Print Data File.
 #include <QAction>
 
-#include "datafile.h"
-#include "printout.h"
-#include "mainwindow.h"
+#include "mainform/mainwindow.h"
+#include "output/datafile.h"
+#include "output/printout.h"
 
 namespace tavik {
 
@@ -14,11 +14,11 @@ ScreenTexts TextsOf(const MainWindow& form)
 {
     ScreenTexts texts;
     for (std::size_t k = 0; k < kRowCount; ++k)
-        texts.captions[k] = form.Captions()[k]->Caption();
+        texts.captions[k] = form.Captions()[k]->text().toStdString();
     for (std::size_t k = 0; k < kInputCount; ++k)
-        texts.inputs[k] = form.Inputs()[k]->Text();
+        texts.inputs[k] = form.Inputs()[k]->text().toStdString();
     for (std::size_t k = 0; k < kResultCount; ++k)
-        texts.results[k] = form.Results()[k]->Caption();
+        texts.results[k] = form.Results()[k]->text().toStdString();
     return texts;
 }
 

@@ -1,4 +1,4 @@
-#include "windowfont.h"
+#include "mainform/windowfont.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "datafile.h"
+#include "output/datafile.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
-#include "printout.h"
+#include "output/printout.h"
 
-#include "memolines.h"
-#include "printer.h"
+#include "platform/memolines.h"
+#include "platform/printer.h"
 
 namespace tavik {
 

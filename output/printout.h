@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-#include "screentexts.h"
+#include "output/screentexts.h"
 
 namespace tavik {
 

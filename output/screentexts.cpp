@@ -1,4 +1,4 @@
-#include "screentexts.h"
+#include "output/screentexts.h"
 
 namespace tavik {
 

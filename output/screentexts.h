@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fields.h"
+#include "calc/fields.h"
 
 namespace tavik {
 

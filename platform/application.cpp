@@ -1,4 +1,4 @@
-#include "application.h"
+#include "platform/application.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -8,9 +8,9 @@
 #include <QWidget>
 #include <cfenv>
 
-#include "display.h"
-#include "exceptions.h"
-#include "placement.h"
+#include "calc/exceptions.h"
+#include "platform/display.h"
+#include "platform/placement.h"
 
 namespace tavik {
 

@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "platform/controls.h"
 
-#include "accessibility.h"
+#include "platform/accessibility.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -46,10 +46,10 @@ TextLabel::TextLabel(QWidget* parent) : QLabel(parent)
     setIndent(0);
 }
 
-void TextLabel::SetCaption(const std::string& value)
+void TextLabel::ShowText(const QString& value)
 {
     const QString before = text();
-    setText(QString::fromStdString(value));
+    setText(value);
     AnnounceResultChange(this, before);
 }
 

@@ -1,5 +1,5 @@
 // The window's controls: thin classes over Qt widgets, with the few
-// operations the program's handlers use.  Texts are UTF-8 std::strings.
+// operations the program's handlers use.
 #pragma once
 
 #include <QFrame>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "memolines.h"
+#include "platform/memolines.h"
 
 namespace tavik {
 
@@ -21,8 +21,6 @@ namespace tavik {
 class FieldEdit final : public QLineEdit {
 public:
     explicit FieldEdit(QWidget* parent);
-    std::string Text() const { return text().toStdString(); }
-    void SetText(const std::string& value) { setText(QString::fromStdString(value)); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -32,10 +30,9 @@ protected:
 class TextLabel final : public QLabel {
 public:
     explicit TextLabel(QWidget* parent);
-    std::string Caption() const { return text().toStdString(); }
     // Sets the text; a result field announces the change to assistive
     // technology (accessibility.h).
-    void SetCaption(const std::string& value);
+    void ShowText(const QString& value);
     // Lets the user select and copy the text with the mouse.
     void SetSelectable();
 };

@@ -1,6 +1,6 @@
 // Opening the display: Qt's application object, or one line on standard error
 // and exit status 1 when there is no display.
-#include "display.h"
+#include "platform/display.h"
 
 #include <QApplication>
 #include <QByteArray>

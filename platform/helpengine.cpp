@@ -1,4 +1,4 @@
-#include "helpengine.h"
+#include "platform/helpengine.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "placement.h"
+#include "platform/placement.h"
 
 #ifndef TAVIK_DATA_DIR
 #define TAVIK_DATA_DIR "/usr/local/share/tavik"

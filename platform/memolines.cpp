@@ -1,4 +1,4 @@
-#include "memolines.h"
+#include "platform/memolines.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "exceptions.h"
+#include "calc/exceptions.h"
 
 class QPlainTextEdit;
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "exceptions.h"
+#include "calc/exceptions.h"
 
 class QPainter;
 class QPrinter;

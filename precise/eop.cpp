@@ -1,4 +1,4 @@
-#include "eop.h"
+#include "precise/eop.h"
 
 #include <erfa.h>
 #include <erfam.h>

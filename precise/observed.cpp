@@ -1,4 +1,4 @@
-#include "observed.h"
+#include "precise/observed.h"
 
 #include <erfa.h>
 #include <erfam.h>

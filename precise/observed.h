@@ -14,7 +14,7 @@
 #include <limits>
 #include <memory>
 
-#include "eop.h"
+#include "precise/eop.h"
 
 namespace tavik {
 

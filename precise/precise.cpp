@@ -1,4 +1,4 @@
-#include "precise.h"
+#include "precise/precise.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -9,10 +9,10 @@
 #include <limits>
 #include <utility>
 
-#include "constants.h"
-#include "driver.h"
-#include "exceptions.h"
-#include "numtext.h"
+#include "calc/constants.h"
+#include "calc/driver.h"
+#include "calc/exceptions.h"
+#include "calc/numtext.h"
 
 namespace tavik {
 

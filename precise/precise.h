@@ -43,8 +43,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "numtext.h"
-#include "observed.h"
+#include "calc/numtext.h"
+#include "precise/observed.h"
 
 namespace tavik {
 

@@ -8,8 +8,8 @@
 // example's texts.
 #include <QStringList>
 
-#include "calc_fixture.h"
-#include "gui_fixture.h"
+#include "testsupport/calc_fixture.h"
+#include "testsupport/gui_fixture.h"
 
 using namespace tavik;
 using namespace tavik::testing;
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(Texts(window), kWorkedResultTexts);
 
         FieldEdit* edit = window.form->Inputs()[static_cast<std::size_t>(field)];
-        edit->SetText(input.toStdString());
+        edit->setText(input);
         QCOMPARE(Texts(window), QStringList(kResultCount, QString()));
         window.Calculate();
 
@@ -131,7 +131,7 @@ private slots:
         for (int k = 0; k < kResultCount; ++k)
             QCOMPARE(results[k].isEmpty(), k >= written);
 
-        edit->SetText(kWorkedExample[static_cast<std::size_t>(field)]);
+        edit->setText(QString::fromLatin1(kWorkedExample[static_cast<std::size_t>(field)]));
         window.Calculate();
         QCOMPARE(Texts(window), kWorkedResultTexts);
         QCOMPARE(recorder.boxes.size(), box.isEmpty() ? std::size_t{0} : std::size_t{1});

@@ -19,9 +19,9 @@
 
 #include <sys/wait.h>
 
-#include "lines.h"
-#include "numtext.h"
-#include "workedexample.h"
+#include "batch/lines.h"
+#include "calc/numtext.h"
+#include "testsupport/workedexample.h"
 
 using tavik::ProcessLine;
 using tavik::ProcessStream;

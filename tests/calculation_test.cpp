@@ -2,8 +2,8 @@
 // the failure road, and the mended singular cases.
 #include <gtest/gtest.h>
 
-#include "calc_fixture.h"
-#include "numtext.h"
+#include "calc/numtext.h"
+#include "testsupport/calc_fixture.h"
 
 using namespace tavik;
 using tavik::testing::RecordingIO;

@@ -196,17 +196,34 @@ EOF
 # its centre 40 pixels left of the frame's right edge and 15 below its top.
 click_maximise() {
     e2e_xdo "click the maximise button" mousemove "$(($3 - 40))" "$(($2 + 15))" click 1
-    sleep 1.5
+}
+
+# Waits up to 20 s, as weston and a loaded machine take their time, until
+# the window's frame is WIDTHxHEIGHT (at LEFT,TOP too where given); sets
+# l t r b to the last box seen either way: wait_box WIDTH HEIGHT [LEFT TOP]
+wait_box() {
+    local k
+    for ((k = 0; k < 40; k++)); do
+        sleep 0.5
+        kill -0 "$pid" 2>/dev/null || return 0
+        read -r l t r b <<<"$(window_box)"
+        [[ -n $l ]] || continue
+        if ((r - l + 1 == $1 && b - t + 1 == $2)) && [[ $# -lt 3 || "$l $t" == "$3 $4" ]]; then
+            return 0
+        fi
+    done
 }
 
 : >"$work/stderr"
 launch QT_QPA_PLATFORM=wayland
-box=
+# The first box seen twice in a row: weston fades a new window in.
+box= seen=
 for ((k = 0; k < 40; k++)); do
     sleep 0.5
     expect_running "start on weston (nested)"
+    seen=$box
     box=$(window_box)
-    [[ -n $box ]] && break
+    [[ -n $box && $box == "$seen" ]] && break
 done
 [[ -n $box ]] || e2e_fail "no window in weston's output within 20 s"
 read -r left top right bottom <<<"$box"
@@ -219,14 +236,14 @@ e2e_type_and_calculate 2002 12 2 21 30 0 51.48 0 5 55 10 7 24 25
 
 for round in 1 2; do
     click_maximise "$left" "$top" "$right"
+    wait_box "$wx_w" "$wx_h" 0 0
     expect_running "maximise click $round"
-    read -r l t r b <<<"$(window_box)"
     [[ "$l $t $r $b" == "0 0 $((wx_w - 1)) $((wx_h - 1))" ]] ||
         e2e_fail "maximise click $round: the window is at $l,$t to $r,$b, not over the whole output"
     echo "ok: maximise click $round: the program runs and the window fills the output"
     click_maximise "$l" "$t" "$r"
+    wait_box $((right - left + 1)) $((bottom - top + 1))
     expect_running "restore click $round"
-    read -r l t r b <<<"$(window_box)"
     (((r - l) == (right - left) && (b - t) == (bottom - top))) ||
         e2e_fail "restore click $round: the window is $((r - l + 1))x$((b - t + 1)), not $((right - left + 1))x$((bottom - top + 1))"
     left=$l top=$t right=$r bottom=$b

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "eop.h"
+#include "batch/command.h"
+#include "precise/eop.h"
 
 using tavik::EarthOrientation;
 using tavik::EarthOrientationValues;

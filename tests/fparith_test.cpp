@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "exceptions.h"
-#include "fparith.h"
+#include "calc/exceptions.h"
+#include "calc/fparith.h"
 
 using tavik::ext;
 

@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <cmath>
 
-#include "gui_fixture.h"
-#include "helpengine.h"
-#include "placement.h"
-#include "windowfont.h"
+#include "mainform/windowfont.h"
+#include "platform/helpengine.h"
+#include "platform/placement.h"
+#include "testsupport/gui_fixture.h"
 
 using namespace tavik;
 using namespace tavik::testing;
@@ -117,7 +117,7 @@ private slots:
         // Set the text without the change handler's clearing, to see that
         // the failed calculation leaves the labels alone.
         QSignalBlocker block(window.form->Inputs()[6]);
-        window.form->Inputs()[6]->SetText("abc");
+        window.form->Inputs()[6]->setText(QStringLiteral("abc"));
         window.Calculate();
         QCOMPARE(recorder.boxes.size(), std::size_t{1});
         QCOMPARE(recorder.boxes[0].text, std::string("'abc' is not a valid floating point value."));
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(recorder.boxes[0].icon, BoxIcon::Stop);
         QVERIFY(window.Results() == before);
         // The program goes on: correct the input and calculate again.
-        window.form->Inputs()[6]->SetText("40");
+        window.form->Inputs()[6]->setText(QStringLiteral("40"));
         window.Calculate();
         QVERIFY(window.Results() == before);
     }
@@ -143,7 +143,7 @@ private slots:
         SetMessageBoxHook(nullptr);
         WindowFixture window;
         window.Type(kWorkedExample);
-        window.form->Inputs()[0]->SetText("<b>1</b>");
+        window.form->Inputs()[0]->setText(QStringLiteral("<b>1</b>"));
         QString shownText;
         QString shownTitle;
         Qt::TextFormat format = Qt::RichText;

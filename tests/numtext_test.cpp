@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "exceptions.h"
-#include "numtext.h"
+#include "calc/exceptions.h"
+#include "calc/numtext.h"
 
 using tavik::ext;
 using tavik::FloatToStr;

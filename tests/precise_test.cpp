@@ -19,10 +19,10 @@
 
 #include <sys/wait.h>
 
-#include "command.h"
-#include "lines.h"
-#include "numtext.h"
-#include "precise.h"
+#include "batch/command.h"
+#include "batch/lines.h"
+#include "calc/numtext.h"
+#include "precise/precise.h"
 
 using tavik::BatchMode;
 using tavik::LineCalculator;

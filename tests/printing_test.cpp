@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "gui_fixture.h"
+#include "output/printout.h"
 #include "pdf_reader.h"
-#include "printer.h"
-#include "printout.h"
+#include "platform/printer.h"
+#include "testsupport/gui_fixture.h"
 
 using namespace tavik;
 using namespace tavik::testing;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "exceptions.h"
-#include "record.h"
-#include "workedexample.h"
+#include "calc/driver.h"
+#include "calc/exceptions.h"
+#include "calc/record.h"
+#include "testsupport/workedexample.h"
 
 namespace tavik::testing {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "guards.h"
-#include "mainwindow.h"
-#include "workedexample.h"
+#include "mainform/mainwindow.h"
+#include "platform/application.h"
+#include "testsupport/guards.h"
+#include "testsupport/workedexample.h"
 
 namespace tavik::testing {
 
@@ -60,7 +60,7 @@ struct WindowFixture {
     {
         std::array<std::string, kResultCount> texts;
         for (std::size_t k = 0; k < kResultCount; ++k)
-            texts[k] = form->Results()[k]->Caption();
+            texts[k] = form->Results()[k]->text().toStdString();
         return texts;
     }
 };

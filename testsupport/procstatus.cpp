@@ -1,4 +1,4 @@
-#include "procstatus.h"
+#include "testsupport/procstatus.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "workedexample.h"
+#include "testsupport/workedexample.h"
 
 namespace tavik::testing {
 

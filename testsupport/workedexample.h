@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "record.h"
+#include "calc/record.h"
 
 namespace tavik::testing {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "exceptions.h"
-#include "record.h"
+#include "calc/driver.h"
+#include "calc/exceptions.h"
+#include "calc/record.h"
 #include "rows.h"
 
 namespace {

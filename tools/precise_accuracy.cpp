@@ -33,11 +33,11 @@
 #include <memory>
 #include <vector>
 
-#include "eop.h"
-#include "precise.h"
-#include "driver.h"
-#include "exceptions.h"
-#include "record.h"
+#include "calc/driver.h"
+#include "calc/exceptions.h"
+#include "calc/record.h"
+#include "precise/eop.h"
+#include "precise/precise.h"
 #include "rows.h"
 
 namespace {

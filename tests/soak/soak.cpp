@@ -37,14 +37,14 @@
 #include <string_view>
 #include <vector>
 
-#include "lines.h"
-#include "datafile.h"
-#include "driver.h"
-#include "gui_fixture.h"
-#include "memolines.h"
-#include "numtext.h"
-#include "procstatus.h"
-#include "screentexts.h"
+#include "batch/lines.h"
+#include "calc/driver.h"
+#include "calc/numtext.h"
+#include "output/datafile.h"
+#include "output/screentexts.h"
+#include "platform/memolines.h"
+#include "testsupport/gui_fixture.h"
+#include "testsupport/procstatus.h"
 
 using namespace tavik;
 using namespace tavik::testing;
@@ -270,8 +270,8 @@ public:
                 QTest::keyClick(edit, Qt::Key_Q);
                 QTest::keyClick(edit, Qt::Key_Backspace);
             }
-            if (edit->Text() != texts[k])
-                return Fail(number, "field " + std::to_string(k + 1) + " holds '" + edit->Text() +
+            if (edit->text().toStdString() != texts[k])
+                return Fail(number, "field " + std::to_string(k + 1) + " holds '" + edit->text().toStdString() +
                                         "' after typing '" + texts[k] + "'");
         }
         if (form.ResultOnDisplay())
@@ -291,9 +291,9 @@ public:
             if (results.size() != kResultCount)
                 return Fail(number, "core gave '" + coreOut + "'");
             for (std::size_t k = 0; k < kResultCount; ++k)
-                if (form.Results()[k]->Caption() != results[k])
+                if (form.Results()[k]->text().toStdString() != results[k])
                     return Fail(number, "result " + std::to_string(k + 1) + " shows '" +
-                                            form.Results()[k]->Caption() + "', the core gives '" + results[k] +
+                                            form.Results()[k]->text().toStdString() + "', the core gives '" + results[k] +
                                             "' for '" + line + "'");
             if (!recorder_.boxes.empty())
                 return Fail(number, "a box '" + recorder_.boxes[0].text + "' after a completed calculation");
