@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/command.h"
+#include "testsupport/batchcommand.h"
 #include "precise/eop.h"
 
 using tavik::EarthOrientation;
@@ -42,24 +44,7 @@ EarthOrientation Load(const std::string& path)
 // Runs tavik-calc with `input` on standard input; returns the exit status.
 int Command(std::vector<const char*> args, const std::string& input, std::string& out, std::string& err)
 {
-    std::string text = input;
-    std::FILE* in = fmemopen(text.data(), text.size(), "r");
-    char* outBuf = nullptr;
-    char* errBuf = nullptr;
-    std::size_t outSize = 0, errSize = 0;
-    std::FILE* outFile = open_memstream(&outBuf, &outSize);
-    std::FILE* errFile = open_memstream(&errBuf, &errSize);
-    const int status =
-        tavik::RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in, outFile, errFile,
-                               tavik::NumberFormat{});
-    std::fclose(in);
-    std::fclose(outFile);
-    std::fclose(errFile);
-    out.assign(outBuf, outSize);
-    err.assign(errBuf, errSize);
-    std::free(outBuf);
-    std::free(errBuf);
-    return status;
+    return tavik::testing::RunCommandInMemory(std::move(args), input, out, err);
 }
 
 }  // namespace

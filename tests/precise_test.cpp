@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "batch/lines.h"
 #include "calc/numtext.h"
 #include "precise/precise.h"
+#include "testsupport/batchcommand.h"
 
 using tavik::BatchMode;
 using tavik::LineCalculator;
@@ -434,22 +436,8 @@ namespace {
 
 int Command(std::vector<const char*> args, std::string& errText)
 {
-    char empty[1] = {0};
-    std::FILE* in = fmemopen(empty, 0, "r");
-    char* outBuf = nullptr;
-    char* errBuf = nullptr;
-    std::size_t outSize = 0, errSize = 0;
-    std::FILE* out = open_memstream(&outBuf, &outSize);
-    std::FILE* err = open_memstream(&errBuf, &errSize);
-    const int status = tavik::RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in,
-                                              out, err, tavik::NumberFormat{});
-    std::fclose(in);
-    std::fclose(out);
-    std::fclose(err);
-    errText.assign(errBuf, errSize);
-    std::free(outBuf);
-    std::free(errBuf);
-    return status;
+    std::string out;
+    return tavik::testing::RunCommandInMemory(std::move(args), "", out, errText);
 }
 
 }  // namespace
