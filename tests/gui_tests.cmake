@@ -10,37 +10,37 @@ function(tavik_gui_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
+# An end-to-end script run on the real program: tavik_e2e_test(NAME TIMEOUT)
+# runs tests/NAME.sh with the program and the scripts folder; status 77
+# (a missing tool) counts as skipped, which CI turns into a failure.
+function(tavik_e2e_test name timeout)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${name}.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout})
+endfunction()
+
 tavik_gui_test(mainform_test mainform_test.cpp)
 tavik_gui_test(datafile_test datafile_test.cpp)
 tavik_gui_test(printing_test printing_test.cpp pdf_reader.h)
 
 # The real program under a private X server, driven with xdotool.
-add_test(NAME e2e_window
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_window.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(e2e_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+tavik_e2e_test(e2e_window 120)
 
 # The real program under a window manager (openbox): closing, the help
 # window on a small screen and at scale 2, keys, boxes, a dark style.
-add_test(NAME e2e_desktop
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_desktop.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(e2e_desktop PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+tavik_e2e_test(e2e_desktop 300)
 
 # The real program on Wayland: weston headless for the start and the
-# missing plugin, weston nested in Xvfb for the title bar's maximise button.
-add_test(NAME e2e_wayland
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_wayland.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(e2e_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+# missing plugin (the title bar's clicks, nested in Xvfb, with
+# TAVIK_WAYLAND_CLICKS=1).
+tavik_e2e_test(e2e_wayland 180)
 
 # The real program through the accessibility bus (pyatspi) in a private
 # session bus: results, frames and the help window as a screen reader meets them.
-add_test(NAME e2e_accessibility
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_accessibility.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(e2e_accessibility PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+tavik_e2e_test(e2e_accessibility 120)
 
 # Both print commands through a private CUPS server with a PDF printer.
-add_test(NAME e2e_print
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_print.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(e2e_print PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+tavik_e2e_test(e2e_print 240)
 tavik_gui_test(badinput_test badinput_test.cpp)
 # The soak drives the window and checks its rows against tavik-calc's core.
 if(TAVIK_BUILD_BATCH)
