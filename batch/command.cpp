@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "batch/events.h"
 #include "batch/lines.h"
 #include "precise/eop.h"
 #include "tavik/version.h"
@@ -171,10 +173,11 @@ std::string Echoed(std::string_view argument)
     return text;
 }
 
-std::string ColumnNames()
+template <class Names>
+std::string ColumnNames(const Names& known)
 {
     std::string names;
-    for (const char* name : kPreciseColumnNames)
+    for (const char* name : known)
         names += names.empty() ? name : std::string(", ") + name;
     return names;
 }
@@ -217,6 +220,11 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     bool dut1Given = false;
     std::string eopFile;
     bool optionsEnded = false;
+    bool events = false;
+    EventSettings eventSettings;
+    const char* eventOptionGiven = nullptr;
+    std::string_view columnsText;
+    bool columnsGiven = false;
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
@@ -239,8 +247,37 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             mode.precise = true;
             continue;
         }
+        if (arg == "--events") {
+            events = true;
+            continue;
+        }
         std::string_view value;
-        OptionMatch match = MatchOption("--jobs", argc, argv, k, value);
+        OptionMatch match = MatchOption("--nights", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--nights' needs a number");
+        if (match == OptionMatch::Value) {
+            int nights = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), nights);
+            if (ec != std::errc{} || end != value.data() + value.size() || nights < 1 || nights > kMaxNights)
+                return UsageError(err, "option '--nights' needs a whole number from 1 to " +
+                                           std::to_string(kMaxNights) + ", not '" + Echoed(value) + "'");
+            eventSettings.nights = nights;
+            eventOptionGiven = "--nights";
+            continue;
+        }
+        match = MatchOption("--horizon", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--horizon' needs a number");
+        if (match == OptionMatch::Value) {
+            double degrees = 0.0;
+            if (!ReadOptionNumber(value, format, degrees) || !(std::fabs(degrees) <= 90.0))
+                return UsageError(err, "option '--horizon' needs an altitude from -90 to 90 degrees, not '" +
+                                           Echoed(value) + "'");
+            eventSettings.horizon = degrees;
+            eventOptionGiven = "--horizon";
+            continue;
+        }
+        match = MatchOption("--jobs", argc, argv, k, value);
         if (match == OptionMatch::Missing)
             return UsageError(err, "option '--jobs' needs a number");
         if (match == OptionMatch::Value) {
@@ -264,10 +301,8 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (match == OptionMatch::Missing)
             return UsageError(err, "option '--columns' needs a list of columns");
         if (match == OptionMatch::Value) {
-            std::string unknown;
-            if (!ReadPreciseColumns(value, mode.columns, unknown))
-                return UsageError(err, "option '--columns': unknown column '" + Echoed(unknown) + "' (the columns: " +
-                                           ColumnNames() + ")");
+            columnsText = value;  // read once the mode is known
+            columnsGiven = true;
             settingGiven = "--columns";
             continue;
         }
@@ -295,8 +330,20 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         settingGiven = option->name;
         dut1Given = dut1Given || option->value == &PreciseSettings::dut1;
     }
-    if (settingGiven != nullptr && !mode.precise)
-        return UsageError(err, "option '" + std::string(settingGiven) + "' needs --precise");
+    if (events && mode.precise)
+        return UsageError(err, "options '--events' and '--precise' exclude each other");
+    if (eventOptionGiven != nullptr && !events)
+        return UsageError(err, "option '" + std::string(eventOptionGiven) + "' needs --events");
+    if (settingGiven != nullptr && !mode.precise && !events)
+        return UsageError(err, "option '" + std::string(settingGiven) + "' needs --precise or --events");
+    if (columnsGiven) {
+        std::string unknown;
+        if (events ? !ReadEventColumns(columnsText, eventSettings.columns, unknown)
+                   : !ReadPreciseColumns(columnsText, mode.columns, unknown))
+            return UsageError(err, "option '--columns': unknown column '" + Echoed(unknown) + "' (the columns: " +
+                                       (events ? ColumnNames(kEventColumnNames) : ColumnNames(kPreciseColumnNames)) +
+                                       ")");
+    }
     if (!eopFile.empty() && dut1Given)
         return UsageError(err, "options '--eop' and '--dut1' exclude each other (the file gives UT1 - UTC)");
     if (!eopFile.empty()) {
@@ -321,7 +368,12 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             return 2;
         }
         bool readFailed = false;
-        allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;
+        if (events) {
+            eventSettings.precise = mode.settings;
+            allCompleted = ProcessEventStream(file, out, readFailed, eventSettings, format, options) && allCompleted;
+        } else {
+            allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;
+        }
         const int readErrno = errno;
         if (!isStdin)
             std::fclose(file);

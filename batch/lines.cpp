@@ -83,8 +83,8 @@ void AppendEscapedBytes(std::string_view bytes, std::string& out)
     }
 }
 
-// A conversion error's line: StrToFloat's message with the text it quotes
-// shown by AppendEchoedText.
+}  // namespace
+
 void AppendConversionError(const EConvertError& e, std::string& out)
 {
     const std::string_view message = e.Message();
@@ -101,9 +101,6 @@ void AppendConversionError(const EConvertError& e, std::string& out)
     out += ErrorBoxText(shown);
 }
 
-// Splits a line (without its line end) into its fields, the missing ones
-// empty, after dropping one final CR.  Returns false with the error line
-// appended to `out` when there are more than fourteen.
 bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 {
     if (!line.empty() && line.back() == '\r')
@@ -131,6 +128,8 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
     }
     return true;
 }
+
+namespace {
 
 // One line as the window calculates it, its texts appended to `out`.
 bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, NumberFormat format,

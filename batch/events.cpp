@@ -1,0 +1,654 @@
+#include "batch/events.h"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "batch/lines.h"
+#include "calc/exceptions.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr std::size_t kYear = 0, kMonth = 1, kDay = 2, kHours = 3, kMinutes = 4, kZone = 5, kLatitude = 6,
+                      kLongitude = 7, kRaHours = 8, kDecDegrees = 11;
+
+// Earth rotation angle per UT1 day (radians), IAU 2000 (as eraEra00).
+constexpr double kEarthRotationPerDay = ERFA_D2PI * 1.00273781191135448;
+
+// The search stops when a step is below this (days; 1e-9 d is 86 us).
+constexpr double kTimeTolerance = 1e-9;
+
+// Frames of the nights met lately: two per night (its start and its
+// middle), by night modulo the slots.  2,048 nights of one site and start
+// stay, about 1 MB.
+constexpr std::size_t kFrameSlots = 4096;
+
+double WrapPi(double angle) noexcept
+{
+    return angle - ERFA_D2PI * std::floor((angle + ERFA_DPI) / ERFA_D2PI);
+}
+
+// The altitude, azimuth and hour angle of an observed vector (horizon
+// frame, x south, y east, z up) with its azimuth, all in radians.
+struct Sample {
+    double altitude = 0.0;   // -pi/2 to pi/2
+    double azimuth = 0.0;    // north through east, 0 to 2 pi
+    double hourAngle = 0.0;  // west positive, -pi to pi
+};
+
+void ToSample(const double observed[3], double azimuth, double sphi, double cphi, Sample& out) noexcept
+{
+    out.altitude = std::atan2(observed[2], std::sqrt(observed[0] * observed[0] + observed[1] * observed[1]));
+    out.azimuth = eraAnp(azimuth);
+    // The horizon frame turned to the hour-angle frame, as eraAtioq does.
+    const double v0 = sphi * observed[0] + cphi * observed[2];
+    const double v1 = observed[1];
+    out.hourAngle = (v0 != 0.0 || v1 != 0.0) ? -std::atan2(v1, v0) : 0.0;
+}
+
+// A star through one window: the observed place as a function of the time
+// since the window's start.  The CIRS direction (light deflection, annual
+// aberration, precession-nutation) changes by less than 0.5" a day and the
+// Earth rotation angle is linear in time, so both are interpolated by the
+// parabola through the window's start, middle and end, each prepared
+// exactly; the rest (polar motion, diurnal aberration, the horizon,
+// refraction) is the precise mode's model step by step.  The parabola
+// leaves about 0.1 mas of the shortest nutation terms; the observed place
+// differs from the exact one by less than 1 mas.
+class StarWindow {
+public:
+    StarWindow(const ObservedPlace::Astrometry* const frames[3], double length, double rc, double dc)
+        : middle_(*frames[1]), length_(length)
+    {
+        double p[3];
+        eraS2c(rc, dc, p);
+        for (int k = 0; k < 3; ++k)
+            ObservedPlace::IcrsToCirs(*frames[k], p, cirs_[k]);
+        // The rotation angle unwrapped over the window.
+        const double e0 = frames[0]->eral;
+        rotation_[0] = e0;
+        rotation_[1] = e0 + kEarthRotationPerDay * length / 2.0 +
+                       WrapPi(frames[1]->eral - e0 - kEarthRotationPerDay * length / 2.0);
+        rotation_[2] =
+            e0 + kEarthRotationPerDay * length + WrapPi(frames[2]->eral - e0 - kEarthRotationPerDay * length);
+        rate_ = (rotation_[2] - rotation_[0]) / length;
+    }
+
+    void At(double t, Sample& out) const noexcept
+    {
+        // Lagrange weights of the nodes at 0, 1/2 and 1 of the window.
+        const double f = t / length_;
+        const double w0 = 2.0 * (f - 0.5) * (f - 1.0);
+        const double w1 = -4.0 * f * (f - 1.0);
+        const double w2 = 2.0 * f * (f - 0.5);
+        double cirs[3];
+        for (int i = 0; i < 3; ++i)
+            cirs[i] = w0 * cirs_[0][i] + w1 * cirs_[1][i] + w2 * cirs_[2][i];
+        const double rotation = w0 * rotation_[0] + w1 * rotation_[1] + w2 * rotation_[2];
+        double observed[3], azimuth;
+        ObservedPlace::CirsToObserved(middle_, std::cos(rotation), std::sin(rotation), cirs, observed, azimuth);
+        ToSample(observed, azimuth, middle_.sphi, middle_.cphi, out);
+    }
+
+    // The hour angle's rate (radians per day).
+    double HourAngleRate() const noexcept { return rate_; }
+    double CosLatitude() const noexcept { return middle_.cphi; }
+
+private:
+    const ObservedPlace::Astrometry& middle_;
+    double length_;
+    double cirs_[3][3];
+    double rotation_[3];
+    double rate_;
+};
+
+// The events of one window [0, length) of a model with At(t, Sample&),
+// HourAngleRate() and CosLatitude(): its culminations split the window into
+// stretches where the altitude only rises or only falls, and each crossing
+// of an altitude is sought in the stretch that holds it.
+template <class Model>
+class WindowSearch {
+public:
+    WindowSearch(const Model& model, double length) : model_(model), length_(length)
+    {
+        model_.At(0.0, start_);
+        double culminations[8];
+        int count = 0;
+        for (const double target : {0.0, ERFA_DPI}) {
+            const double rate = model_.HourAngleRate();
+            const double period = ERFA_D2PI / rate;
+            const double first = eraAnp(target - start_.hourAngle) / rate;
+            for (double guess = first - period; guess < length_ + period; guess += period) {
+                if (guess < -0.1 * period || guess > length_ + 0.1 * period)
+                    continue;
+                const double t = Culmination(guess, target);
+                if (t >= 0.0 && t < length_ && count < 8) {
+                    culminations[count++] = t;
+                    if (target == 0.0 && !(transit_ >= 0.0 && transit_ <= t))
+                        transit_ = t;
+                }
+            }
+        }
+        for (int k = 1; k < count; ++k)  // a few: insertion
+            for (int j = k; j > 0 && culminations[j] < culminations[j - 1]; --j)
+                std::swap(culminations[j], culminations[j - 1]);
+        points_[0] = 0.0;
+        altitudes_[0] = start_.altitude;
+        pointCount_ = 1;
+        for (int k = 0; k < count; ++k) {
+            if (culminations[k] <= points_[pointCount_ - 1])
+                continue;
+            Sample sample;
+            model_.At(culminations[k], sample);
+            points_[pointCount_] = culminations[k];
+            altitudes_[pointCount_++] = sample.altitude;
+        }
+        Sample end;
+        model_.At(length_, end);
+        points_[pointCount_] = length_;
+        altitudes_[pointCount_++] = end.altitude;
+    }
+
+    // The first upper culmination in the window, or a negative time.
+    double Transit() const noexcept { return transit_; }
+
+    // The first instants in the window where the altitude crosses
+    // `altitude` (radians) upwards and downwards, or negative times.
+    // `above` tells whether the object is above it at the start.
+    void Crossings(double altitude, double& rising, double& setting, bool& above) const noexcept
+    {
+        rising = setting = -1.0;
+        above = altitudes_[0] > altitude;
+        for (int k = 0; k + 1 < pointCount_; ++k) {
+            const bool upStart = altitudes_[k] > altitude;
+            const bool upEnd = altitudes_[k + 1] > altitude;
+            if (upStart == upEnd)
+                continue;
+            double& slot = upEnd ? rising : setting;
+            if (slot < 0.0)
+                slot = Crossing(points_[k], points_[k + 1], altitudes_[k], altitudes_[k + 1], altitude);
+        }
+    }
+
+private:
+    // The instant near `guess` where the hour angle is `target` (0: upper,
+    // pi: lower culmination), by Newton's method on the hour angle.
+    double Culmination(double guess, double target) const noexcept
+    {
+        double t = guess;
+        double rate = model_.HourAngleRate();
+        double lastT = 0.0, lastError = 0.0;
+        Sample sample;
+        for (int k = 0; k < 12; ++k) {
+            model_.At(t, sample);
+            const double error = WrapPi(sample.hourAngle - target);
+            if (k > 0 && t != lastT) {
+                const double secant = (error - lastError) / (t - lastT);
+                if (secant > 0.5 * rate && secant < 2.0 * rate)
+                    rate = secant;
+            }
+            const double step = error / rate;
+            lastT = t;
+            lastError = error;
+            t -= step;
+            if (std::fabs(step) < kTimeTolerance)
+                break;
+        }
+        return t;
+    }
+
+    // The instant in [a, b] where the altitude, monotonic there, crosses
+    // `altitude`: Newton's method with the rate of a fixed star's altitude
+    // (d alt / dt = dH/dt cos(latitude) sin(azimuth)), kept inside the
+    // bracket by bisection.
+    double Crossing(double a, double b, double altA, double altB, double altitude) const noexcept
+    {
+        const bool risingHere = altB > altA;
+        double low = a, high = b;  // low below the crossing's time, high after
+        double t = a + (b - a) * (altitude - altA) / (altB - altA);
+        if (!(t > low && t < high))
+            t = 0.5 * (low + high);
+        Sample sample;
+        for (int k = 0; k < 60; ++k) {
+            model_.At(t, sample);
+            const double error = sample.altitude - altitude;
+            const bool pastCrossing = (error > 0.0) == risingHere;
+            (pastCrossing ? high : low) = t;
+            const double rate =
+                model_.HourAngleRate() * model_.CosLatitude() * std::sin(sample.azimuth);
+            double next = rate != 0.0 ? t - error / rate : 0.5 * (low + high);
+            if (!(next > low && next < high))
+                next = 0.5 * (low + high);
+            const bool done = std::fabs(next - t) < kTimeTolerance || high - low < kTimeTolerance;
+            t = next;
+            if (done)
+                break;
+        }
+        return t;
+    }
+
+    const Model& model_;
+    double length_;
+    Sample start_;
+    double transit_ = -1.0;
+    // The window's start, its culminations and its end, and the altitudes
+    // there: the altitude is monotonic between consecutive points.
+    double points_[10];
+    double altitudes_[10];
+    int pointCount_ = 0;
+};
+
+// The precise model folds the observer's velocity about the geocentre into
+// the annual aberration (eraApco), which makes the CIRS direction of a star
+// swing by some 0.3" each day.  For the interpolation over a window the
+// frame is turned into the equivalent form with a smooth CIRS direction:
+// annual aberration from the geocentre's barycentric velocity (eraEpv00 at
+// the frame's TT) and diurnal aberration in the horizon step (its size as
+// eraApio forms it).  The two forms differ by the second-order term v_e v_d
+// / c^2, below 0.1 mas.
+void SeparateDiurnalAberration(double tt1, double tt2, double phi, double height,
+                               const EarthOrientationValues& orientation, ObservedPlace::Astrometry& astrom)
+{
+    double ehpv[2][3], ebpv[2][3];
+    (void)eraEpv00(tt1, tt2, ehpv, ebpv);
+    double v2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        astrom.v[i] = ebpv[1][i] * ERFA_AULT / ERFA_DAYSEC;
+        v2 += astrom.v[i] * astrom.v[i];
+    }
+    astrom.bm1 = std::sqrt(1.0 - v2);
+    double pv[2][3];
+    eraPvtob(0.0, phi, height, orientation.xp, orientation.yp, 0.0, 0.0, pv);
+    astrom.diurab = std::sqrt(pv[1][0] * pv[1][0] + pv[1][1] * pv[1][1]) / ERFA_CMPS;
+}
+
+void AppendNumber(double value, NumberFormat format, std::string& out)
+{
+    char text[kMaxNumberText];
+    out.append(text, FloatToChars(value, text, format));
+}
+
+void AppendDigits(long long value, int width, std::string& out)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int k = n; k < width; ++k)
+        out += '0';
+    while (n > 0)
+        out += digits[--n];
+}
+
+// The civil date of a count of days since 1970-01-01 (proleptic
+// Gregorian), by H. Hinnant's days_from_civil inverse.
+void CivilFromDays(long long z, long long& year, int& month, int& day) noexcept
+{
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+void AppendLocalTime(double jd0, double seconds, double zoneHours, bool leapSecond, std::string& out)
+{
+    const double rounded = std::floor(seconds + 0.5);
+    const double dayShift = std::floor(rounded / ERFA_DAYSEC);
+    long long secondOfDay = static_cast<long long>(rounded - dayShift * ERFA_DAYSEC);
+    // 0 h of the local date as days since 1970-01-01 (JD 2440587.5).
+    const long long days = static_cast<long long>(std::llround(jd0 - 2440587.5)) + static_cast<long long>(dayShift);
+    long long year = 0;
+    int month = 0, day = 0;
+    CivilFromDays(days, year, month, day);
+    if (year < 0) {
+        out += '-';
+        year = -year;
+    }
+    AppendDigits(year, 4, out);
+    out += '-';
+    AppendDigits(month, 2, out);
+    out += '-';
+    AppendDigits(day, 2, out);
+    out += 'T';
+    AppendDigits(secondOfDay / 3600, 2, out);
+    out += ':';
+    AppendDigits(secondOfDay / 60 % 60, 2, out);
+    out += ':';
+    AppendDigits(secondOfDay % 60 + (leapSecond ? 1 : 0), 2, out);
+    long long zone = std::llround(zoneHours * 3600.0);
+    out += zone < 0 ? '-' : '+';
+    zone = zone < 0 ? -zone : zone;
+    AppendDigits(zone / 3600, 2, out);
+    out += ':';
+    AppendDigits(zone / 60 % 60, 2, out);
+    if (zone % 60 != 0) {
+        out += ':';
+        AppendDigits(zone % 60, 2, out);
+    }
+}
+
+EventColumns DefaultEventColumns()
+{
+    return {EventColumn::Rise, EventColumn::RiseAzimuth, EventColumn::Transit, EventColumn::TransitAltitude,
+            EventColumn::Set,  EventColumn::SetAzimuth};
+}
+
+bool ReadEventColumns(std::string_view list, EventColumns& columns, std::string& unknown)
+{
+    columns.clear();
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const auto* const begin = std::begin(kEventColumnNames);
+        const auto* const end = std::end(kEventColumnNames);
+        const auto* const found = std::find_if(begin, end, [&](const char* known) { return name == known; });
+        if (found == end) {
+            unknown = name;
+            return false;
+        }
+        columns.push_back(static_cast<EventColumn>(found - begin));
+        if (comma == std::string_view::npos)
+            return true;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+// A prepared instant of a night: its start or its middle.
+struct EventRows::Frame {
+    bool valid = false;
+    double key[5] = {};     // 0 h of the night's local date, UTC less it, longitude, latitude, middle
+    int status = 0;         // of ObservedPlace::Prepare
+    double utc1 = 0.0, utc2 = 0.0;  // quasi Julian Date (for the messages)
+    double tt1 = 0.0, tt2 = 0.0;
+    ObservedPlace::Astrometry astrom{};
+};
+
+// A row's values.
+struct EventRows::Row {
+    double jd0;      // 0 h of the first window's local date (Julian Date)
+    double utc2;     // the first window's start, UTC less jd0 (days)
+    double seconds;  // the first window's start in local clock seconds since jd0
+    double zone;     // hours
+    double elong, phi;
+    double rc, dc;
+};
+
+EventRows::EventRows(const EventSettings& settings, NumberFormat format)
+    : settings_(settings), format_(format), place_(settings.precise), frames_(new Frame[kFrameSlots])
+{
+    place_.SetInterpolation(false);  // a night's instants are too far apart to share grid nodes
+    if (std::isnan(settings_.horizon))
+        settings_.horizon = settings_.precise.pressure > 0.0 ? 0.0 : kStandardHorizon;
+}
+
+EventRows::~EventRows() = default;
+
+const EventRows::Frame* EventRows::FrameAt(const Row& row, int night, bool middle, std::string& error)
+{
+    const double key[5] = {row.jd0 + night, row.utc2, row.elong, row.phi, middle ? 1.0 : 0.0};
+    Frame& frame = frames_[(2 * static_cast<std::size_t>(night) + (middle ? 1 : 0)) & (kFrameSlots - 1)];
+    if (!frame.valid || !std::equal(std::begin(key), std::end(key), std::begin(frame.key))) {
+        frame.valid = false;
+        double utc1 = key[0], utc2 = key[1];
+        double tt1 = 0.0, tt2 = 0.0;
+        frame.status = -1;
+        if (!middle) {
+            ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
+            double tai1, tai2;
+            if (eraUtctai(utc1, utc2, &tai1, &tai2) >= 0) {
+                (void)eraTaitt(tai1, tai2, &tt1, &tt2);
+                frame.status = 0;
+            }
+        } else {
+            std::string unused;
+            const Frame* start = FrameAt(row, night, false, unused);
+            const Frame* end = FrameAt(row, night + 1, false, unused);
+            if (start->status >= 0 && end->status >= 0) {
+                tt1 = start->tt1;
+                tt2 = start->tt2 + 0.5 * ((end->tt1 - start->tt1) + (end->tt2 - start->tt2));
+                double tai1, tai2;
+                (void)eraTttai(tt1, tt2, &tai1, &tai2);
+                if (eraTaiutc(tai1, tai2, &utc1, &utc2) >= 0)
+                    frame.status = 0;
+            }
+        }
+        if (frame.status >= 0)
+            frame.status = place_.Prepare(utc1, utc2, row.elong, row.phi);
+        frame.utc1 = utc1;
+        frame.utc2 = utc2;
+        frame.tt1 = tt1;
+        frame.tt2 = tt2;
+        if (frame.status >= 0) {
+            frame.astrom = place_.Prepared();
+            SeparateDiurnalAberration(tt1, tt2, row.phi, place_.Settings().height, place_.Orientation(),
+                                      frame.astrom);
+        }
+        std::copy(std::begin(key), std::end(key), std::begin(frame.key));
+        frame.valid = true;
+    }
+    if (frame.status == ObservedPlace::kNoEarthOrientation)
+        error = place_.Settings().earthOrientation->MissingMessage(frame.utc1, frame.utc2);
+    else if (frame.status < 0)
+        error = "the instant (Julian day " + FloatToStr(frame.utc1 + frame.utc2, format_) +
+                ") is outside the dates ERFA accepts";
+    return &frame;
+}
+
+bool EventRows::AppendNight(const Row& row, int night, std::string& out)
+{
+    std::string error;
+    const Frame* frames[3] = {FrameAt(row, night, false, error), FrameAt(row, night + 1, false, error), nullptr};
+    if (error.empty())
+        frames[2] = FrameAt(row, night, true, error);
+    if (!error.empty()) {
+        out += "error: ";
+        out += error;
+        return false;
+    }
+    const Frame& start = *frames[0];
+    const Frame& end = *frames[1];
+    const double length = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
+    const ObservedPlace::Astrometry* const astrom[3] = {&start.astrom, &frames[2]->astrom, &end.astrom};
+    const StarWindow window(astrom, length, row.rc, row.dc);
+    const WindowSearch<StarWindow> search(window, length);
+
+    const double horizon = settings_.horizon * ERFA_DD2R;
+    double rise = -1.0, set = -1.0;
+    bool above = false;
+    search.Crossings(horizon, rise, set, above);
+    const double transit = search.Transit();
+
+    // Local clock time: on a window without a step of UTC, the start's clock
+    // time plus the time since it; otherwise through ERFA's UTC.
+    const bool plainWindow = std::fabs(length - 1.0) < 1e-10;
+    const auto appendTime = [&](double t) {
+        if (plainWindow) {
+            AppendLocalTime(row.jd0, row.seconds + night * ERFA_DAYSEC + t * ERFA_DAYSEC, row.zone, false, out);
+            return;
+        }
+        double tai1, tai2, utc1, utc2;
+        (void)eraTttai(start.tt1, start.tt2 + t, &tai1, &tai2);
+        (void)eraTaiutc(tai1, tai2, &utc1, &utc2);
+        int year, month, day, hmsf[4];
+        (void)eraD2dtf("UTC", 0, utc1, utc2, &year, &month, &day, hmsf);
+        double djm0, djm;
+        (void)eraCal2jd(year, month, day, &djm0, &djm);
+        const bool leap = hmsf[2] == 60;
+        const double utcSeconds = hmsf[0] * 3600.0 + hmsf[1] * 60.0 + (leap ? 59 : hmsf[2]);
+        AppendLocalTime(djm0 + djm, utcSeconds + std::round(row.zone * 3600.0), row.zone, leap, out);
+    };
+    const auto appendAzimuth = [&](double t) {
+        Sample sample;
+        window.At(t, sample);
+        double degrees = sample.azimuth * ERFA_DR2D;
+        if (degrees >= 360.0)
+            degrees = 0.0;
+        AppendNumber(degrees, format_, out);
+    };
+
+    for (std::size_t k = 0; k < settings_.columns.size(); ++k) {
+        if (k != 0)
+            out += '\t';
+        switch (settings_.columns[k]) {
+        case EventColumn::Rise:
+            if (rise >= 0.0)
+                appendTime(rise);
+            break;
+        case EventColumn::RiseAzimuth:
+            if (rise >= 0.0)
+                appendAzimuth(rise);
+            break;
+        case EventColumn::Set:
+            if (set >= 0.0)
+                appendTime(set);
+            break;
+        case EventColumn::SetAzimuth:
+            if (set >= 0.0)
+                appendAzimuth(set);
+            break;
+        case EventColumn::Transit:
+            if (transit >= 0.0)
+                appendTime(transit);
+            break;
+        case EventColumn::TransitAltitude:
+            if (transit >= 0.0) {
+                Sample sample;
+                window.At(transit, sample);
+                AppendNumber(sample.altitude * ERFA_DR2D, format_, out);
+            }
+            break;
+        case EventColumn::State:
+            out += rise >= 0.0 || set >= 0.0 ? "rises" : above ? "always-up" : "never-up";
+            break;
+        default:  // the Sun's twilights: none for a star
+            break;
+        }
+    }
+    return true;
+}
+
+bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    const std::size_t start = out.size();
+    std::string message;
+    try {
+        double v[kPreciseFieldCount] = {};
+        for (std::size_t i = 0; i < kPreciseFieldCount; ++i) {
+            if (!ReadField(fields[i], format_, v[i])) {
+                message = kEmptyFieldMessage;
+                break;
+            }
+        }
+        if (message.empty()) {
+            Row row{};
+            double dayFraction = 0.0;
+            DateToJulianDay(v[kYear], v[kMonth], v[kDay], format_, row.jd0, dayFraction);
+            CheckSite(v[kZone], v[kLatitude], format_);
+            row.zone = v[kZone];
+            row.seconds = dayFraction * ERFA_DAYSEC + v[kHours] * 3600.0 + v[kMinutes] * 60.0;
+            row.utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
+            row.elong = v[kLongitude] * ERFA_DD2R;
+            row.phi = v[kLatitude] * ERFA_DD2R;
+            row.rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
+            const double decDegrees = v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0;
+            row.dc = decDegrees * ERFA_DD2R;
+            for (const double value : {row.seconds, row.utc2, row.elong, row.rc, row.dc})
+                if (!std::isfinite(value))
+                    throw EOverflow();
+            if (!(std::fabs(row.utc2) < 1e6))
+                throw FieldError("the clock time is more than a million days from the date");
+            CheckDeclination(decDegrees, format_);
+            bool allCompleted = true;
+            for (int night = 0; night < settings_.nights; ++night) {
+                if (night != 0)
+                    out += '\n';
+                allCompleted = AppendNight(row, night, out) && allCompleted;
+            }
+            return allCompleted;
+        }
+    } catch (const EConvertError&) {
+        out.resize(start);
+        throw;
+    } catch (const FieldError& e) {
+        message = e.Message();
+    } catch (const Exception& e) {
+        message = ErrorBoxText(e.Message());
+    }
+    out.resize(start);
+    for (int night = 0; night < settings_.nights; ++night) {
+        if (night != 0)
+            out += '\n';
+        out += "error: ";
+        out += message;
+    }
+    return false;
+}
+
+namespace {
+
+class EventLineCalculator final : public LineProcessor {
+public:
+    EventLineCalculator(const EventSettings& settings, NumberFormat format)
+        : rows_(settings, format), nights_(settings.nights)
+    {
+    }
+
+    bool Append(std::string_view line, std::string& out) override
+    {
+        std::string_view text = line;
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (text.empty() || text.front() == '#') {
+            out += text;
+            return true;
+        }
+        const std::size_t start = out.size();
+        InputTexts fields;
+        try {
+            if (SplitLine(line, fields, out))
+                return rows_.Append(fields, out);
+        } catch (const EConvertError& e) {
+            AppendConversionError(e, out);
+        }
+        // One error line for each night.
+        const std::string error = out.substr(start);
+        for (int night = 1; night < nights_; ++night) {
+            out += '\n';
+            out += error;
+        }
+        return false;
+    }
+
+private:
+    EventRows rows_;
+    int nights_;
+};
+
+}  // namespace
+
+bool ProcessEventStream(std::FILE* in, std::FILE* out, bool& readFailed, const EventSettings& settings,
+                        NumberFormat format, StreamOptions options)
+{
+    options.skipByteOrderMark = true;
+    // Blocks of a few rows when each row gives many lines, so that the
+    // jobs share the work and a block's output stays small.
+    options.blockBytes = std::max<std::size_t>(256, (std::size_t{1} << 18) / static_cast<std::size_t>(settings.nights));
+    return ProcessStream(in, out, readFailed, options,
+                         [&] { return std::make_unique<EventLineCalculator>(settings, format); });
+}
+
+}  // namespace tavik
