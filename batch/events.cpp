@@ -24,9 +24,9 @@ constexpr double kEarthRotationPerDay = ERFA_D2PI * 1.00273781191135448;
 constexpr double kTimeTolerance = 1e-9;
 
 // Frames of the nights met lately: two per night (its start and its
-// middle), by night modulo the slots.  2,048 nights of one site and start
-// stay, about 1 MB.
-constexpr std::size_t kFrameSlots = 4096;
+// middle), by night modulo the slots: 8,192 nights of one site and start
+// stay, some 5 MB a job.
+constexpr std::size_t kFrameSlots = 16384;
 
 double WrapPi(double angle) noexcept
 {
