@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "batch/lines.h"
 #include "calc/exceptions.h"
+#include "precise/bodies.h"
 
 namespace tavik {
 
@@ -39,6 +42,7 @@ struct Sample {
     double altitude = 0.0;   // -pi/2 to pi/2
     double azimuth = 0.0;    // north through east, 0 to 2 pi
     double hourAngle = 0.0;  // west positive, -pi to pi
+    double semidiameter = 0.0;  // of the Sun's and the Moon's disc (radians)
 };
 
 void ToSample(const double observed[3], double azimuth, double sphi, double cphi, Sample& out) noexcept
@@ -49,6 +53,27 @@ void ToSample(const double observed[3], double azimuth, double sphi, double cphi
     const double v0 = sphi * observed[0] + cphi * observed[2];
     const double v1 = observed[1];
     out.hourAngle = (v0 != 0.0 || v1 != 0.0) ? -std::atan2(v1, v0) : 0.0;
+}
+
+// The rotation angle of a window's three frames, unwrapped, and its rate.
+void UnwrapRotation(const ObservedPlace::Astrometry* const frames[3], double length, double rotation[3],
+                    double& rate) noexcept
+{
+    const double e0 = frames[0]->eral;
+    rotation[0] = e0;
+    for (int k = 1; k < 3; ++k) {
+        const double expected = kEarthRotationPerDay * length * k / 2.0;
+        rotation[k] = e0 + expected + WrapPi(frames[k]->eral - e0 - expected);
+    }
+    rate = (rotation[2] - rotation[0]) / length;
+}
+
+// Lagrange weights of the nodes at 0, 1/2 and 1 of a window at fraction f.
+void ParabolaWeights(double f, double w[3]) noexcept
+{
+    w[0] = 2.0 * (f - 0.5) * (f - 1.0);
+    w[1] = -4.0 * f * (f - 1.0);
+    w[2] = 2.0 * f * (f - 0.5);
 }
 
 // A star through one window: the observed place as a function of the time
@@ -69,27 +94,17 @@ public:
         eraS2c(rc, dc, p);
         for (int k = 0; k < 3; ++k)
             ObservedPlace::IcrsToCirs(*frames[k], p, cirs_[k]);
-        // The rotation angle unwrapped over the window.
-        const double e0 = frames[0]->eral;
-        rotation_[0] = e0;
-        rotation_[1] = e0 + kEarthRotationPerDay * length / 2.0 +
-                       WrapPi(frames[1]->eral - e0 - kEarthRotationPerDay * length / 2.0);
-        rotation_[2] =
-            e0 + kEarthRotationPerDay * length + WrapPi(frames[2]->eral - e0 - kEarthRotationPerDay * length);
-        rate_ = (rotation_[2] - rotation_[0]) / length;
+        UnwrapRotation(frames, length, rotation_, rate_);
     }
 
     void At(double t, Sample& out) const noexcept
     {
-        // Lagrange weights of the nodes at 0, 1/2 and 1 of the window.
-        const double f = t / length_;
-        const double w0 = 2.0 * (f - 0.5) * (f - 1.0);
-        const double w1 = -4.0 * f * (f - 1.0);
-        const double w2 = 2.0 * f * (f - 0.5);
+        double w[3];
+        ParabolaWeights(t / length_, w);
         double cirs[3];
         for (int i = 0; i < 3; ++i)
-            cirs[i] = w0 * cirs_[0][i] + w1 * cirs_[1][i] + w2 * cirs_[2][i];
-        const double rotation = w0 * rotation_[0] + w1 * rotation_[1] + w2 * rotation_[2];
+            cirs[i] = w[0] * cirs_[0][i] + w[1] * cirs_[1][i] + w[2] * cirs_[2][i];
+        const double rotation = w[0] * rotation_[0] + w[1] * rotation_[1] + w[2] * rotation_[2];
         double observed[3], azimuth;
         ObservedPlace::CirsToObserved(middle_, std::cos(rotation), std::sin(rotation), cirs, observed, azimuth);
         ToSample(observed, azimuth, middle_.sphi, middle_.cphi, out);
@@ -100,11 +115,133 @@ public:
     double CosLatitude() const noexcept { return middle_.cphi; }
 
 private:
-    const ObservedPlace::Astrometry& middle_;
+    ObservedPlace::Astrometry middle_;
     double length_;
     double cirs_[3][3];
     double rotation_[3];
     double rate_;
+};
+
+// A body of the solar system through one window.  Its geocentric
+// astrometric position (ICRS, au, from ObserveBody with the geocentre as
+// the observer) and the Earth's heliocentric position are evaluated at nodes
+// across the window (every 2 h for the Moon, 6 h for the others) and
+// interpolated by cubics; the parameters of the step to CIRS are the
+// parabola through the window's frames (smooth once the diurnal aberration
+// is apart).  At each instant the observer's geocentric position is taken
+// off exactly, before light deflection and aberration as the precise model
+// orders them, so that the Moon's parallax (up to a degree, with the period
+// of a day) is not interpolated; the semidiameter follows the topocentric
+// distance.  The cubics leave a few mas of the Moon's path, far less of the
+// others'.
+class BodyWindow {
+public:
+    BodyWindow(const ObservedPlace::Astrometry* const frames[3], double tt1, double tt2, double length, Body body,
+               double height, bool refraction)
+        : middle_(*frames[1]), length_(length)
+    {
+        if (!refraction)
+            middle_.refa = middle_.refb = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            std::copy(frames[k]->v, frames[k]->v + 3, velocity_[k]);
+            std::copy(&frames[k]->bpn[0][0], &frames[k]->bpn[0][0] + 9, &bpn_[k][0][0]);
+        }
+        UnwrapRotation(frames, length, rotation_, rotationRate_);
+        nodeCount_ = body == Body::Moon ? 13 : 5;
+        step_ = length / (nodeCount_ - 1);
+        for (int j = 0; j < nodeCount_; ++j) {
+            double heliocentric[2][3], barycentric[2][3];
+            (void)eraEpv00(tt1, tt2 + step_ * j, heliocentric, barycentric);
+            const BodyDirection direction = ObserveBody(body, tt1, tt2 + step_ * j, barycentric[0]);
+            if (j == 0)
+                radius_ = direction.distance * std::sin(direction.semidiameter);
+            double p[3];
+            eraS2c(direction.rc, direction.dc, p);
+            for (int i = 0; i < 3; ++i) {
+                body_[j][i] = p[i] * direction.distance;
+                earth_[j][i] = heliocentric[0][i];
+            }
+        }
+        // The observer's geocentric position (au) in the frame that turns
+        // with the local rotation angle: in the meridian.
+        double pv[2][3];
+        eraPvtob(0.0, std::atan2(middle_.sphi, middle_.cphi), height, 0.0, 0.0, 0.0, 0.0, pv);
+        observerX_ = pv[0][0] / ERFA_DAU;
+        observerZ_ = pv[0][2] / ERFA_DAU;
+        const double first = std::atan2(body_[0][1], body_[0][0]);
+        const double last = std::atan2(body_[nodeCount_ - 1][1], body_[nodeCount_ - 1][0]);
+        rate_ = rotationRate_ - WrapPi(last - first) / length;
+    }
+
+    void At(double t, Sample& out) const noexcept
+    {
+        // The cubic through the four nodes around t, the parabola through
+        // the frames.
+        const int first = std::clamp(static_cast<int>(std::floor(t / step_)) - 1, 0, nodeCount_ - 4);
+        const double u = t / step_ - first;
+        const double a = u, b = u - 1.0, c = u - 2.0, d = u - 3.0;
+        const double w[4] = {-b * c * d / 6.0, a * c * d / 2.0, -a * b * d / 2.0, a * b * c / 6.0};
+        const auto cubic = [&](const double (*nodes)[3], int i) {
+            return w[0] * nodes[first][i] + w[1] * nodes[first + 1][i] + w[2] * nodes[first + 2][i] +
+                   w[3] * nodes[first + 3][i];
+        };
+        double w3[3];
+        ParabolaWeights(t / length_, w3);
+        ObservedPlace::Astrometry astrom = middle_;
+        double v2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            astrom.v[i] = w3[0] * velocity_[0][i] + w3[1] * velocity_[1][i] + w3[2] * velocity_[2][i];
+            v2 += astrom.v[i] * astrom.v[i];
+            for (int k = 0; k < 3; ++k)
+                astrom.bpn[i][k] = w3[0] * bpn_[0][i][k] + w3[1] * bpn_[1][i][k] + w3[2] * bpn_[2][i][k];
+        }
+        astrom.bm1 = std::sqrt(1.0 - v2);
+        const double rotation = w3[0] * rotation_[0] + w3[1] * rotation_[1] + w3[2] * rotation_[2];
+        const double cosR = std::cos(rotation), sinR = std::sin(rotation);
+        // The observer's geocentric position from CIRS to GCRS (the
+        // transposed matrix): taken off the body's, and added to the Earth's
+        // heliocentric one for the light deflection (the Sun seen from the
+        // observer is not deflected, as ObserveBody arranges it).
+        const double cirsObserver[3] = {observerX_ * cosR, observerX_ * sinR, observerZ_};
+        double topocentric[3], em2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double observer = astrom.bpn[0][i] * cirsObserver[0] + astrom.bpn[1][i] * cirsObserver[1] +
+                                    astrom.bpn[2][i] * cirsObserver[2];
+            topocentric[i] = cubic(body_, i) - observer;
+            astrom.eh[i] = cubic(earth_, i) + observer;
+            em2 += astrom.eh[i] * astrom.eh[i];
+        }
+        astrom.em = std::sqrt(em2);
+        for (double& e : astrom.eh)
+            e /= astrom.em;
+        const double distance = std::sqrt(topocentric[0] * topocentric[0] + topocentric[1] * topocentric[1] +
+                                          topocentric[2] * topocentric[2]);
+        for (double& x : topocentric)
+            x /= distance;
+        double cirs[3], observed[3], azimuth;
+        ObservedPlace::IcrsToCirs(astrom, topocentric, cirs);
+        ObservedPlace::CirsToObserved(astrom, cosR, sinR, cirs, observed, azimuth);
+        ToSample(observed, azimuth, middle_.sphi, middle_.cphi, out);
+        out.semidiameter = radius_ > 0.0 ? std::asin(std::min(1.0, radius_ / distance)) : 0.0;
+    }
+
+    double HourAngleRate() const noexcept { return rate_; }
+    double CosLatitude() const noexcept { return middle_.cphi; }
+
+private:
+    ObservedPlace::Astrometry middle_;
+    double length_;
+    double velocity_[3][3];  // of the frames
+    double bpn_[3][3][3];
+    double rotation_[3];
+    double rotationRate_ = 0.0;
+    double rate_ = 0.0;
+    int nodeCount_ = 0;
+    double step_ = 0.0;
+    double body_[13][3];   // the nodes' geocentric astrometric positions (au)
+    double earth_[13][3];  // the nodes' heliocentric Earth positions (au)
+    double radius_ = 0.0;  // the body's radius (au), 0 for a point
+    double observerX_ = 0.0, observerZ_ = 0.0;
 };
 
 // The events of one window [0, length) of a model with At(t, Sample&),
@@ -139,6 +276,7 @@ public:
                 std::swap(culminations[j], culminations[j - 1]);
         points_[0] = 0.0;
         altitudes_[0] = start_.altitude;
+        semidiameters_[0] = start_.semidiameter;
         pointCount_ = 1;
         for (int k = 0; k < count; ++k) {
             if (culminations[k] <= points_[pointCount_ - 1])
@@ -146,11 +284,13 @@ public:
             Sample sample;
             model_.At(culminations[k], sample);
             points_[pointCount_] = culminations[k];
+            semidiameters_[pointCount_] = sample.semidiameter;
             altitudes_[pointCount_++] = sample.altitude;
         }
         Sample end;
         model_.At(length_, end);
         points_[pointCount_] = length_;
+        semidiameters_[pointCount_] = end.semidiameter;
         altitudes_[pointCount_++] = end.altitude;
     }
 
@@ -158,20 +298,23 @@ public:
     double Transit() const noexcept { return transit_; }
 
     // The first instants in the window where the altitude crosses
-    // `altitude` (radians) upwards and downwards, or negative times.
-    // `above` tells whether the object is above it at the start.
-    void Crossings(double altitude, double& rising, double& setting, bool& above) const noexcept
+    // `altitude` (radians) upwards and downwards, or negative times; with
+    // `upperLimb` the altitude of the disc's upper limb (the centre's plus
+    // the semidiameter).  `above` tells whether the object is above it at
+    // the start.
+    void Crossings(double altitude, bool upperLimb, double& rising, double& setting, bool& above) const noexcept
     {
         rising = setting = -1.0;
-        above = altitudes_[0] > altitude;
+        const auto height = [&](int k) { return altitudes_[k] + (upperLimb ? semidiameters_[k] : 0.0); };
+        above = height(0) > altitude;
         for (int k = 0; k + 1 < pointCount_; ++k) {
-            const bool upStart = altitudes_[k] > altitude;
-            const bool upEnd = altitudes_[k + 1] > altitude;
+            const bool upStart = height(k) > altitude;
+            const bool upEnd = height(k + 1) > altitude;
             if (upStart == upEnd)
                 continue;
             double& slot = upEnd ? rising : setting;
             if (slot < 0.0)
-                slot = Crossing(points_[k], points_[k + 1], altitudes_[k], altitudes_[k + 1], altitude);
+                slot = Crossing(points_[k], points_[k + 1], height(k), height(k + 1), altitude, upperLimb);
         }
     }
 
@@ -206,7 +349,7 @@ private:
     // `altitude`: Newton's method with the rate of a fixed star's altitude
     // (d alt / dt = dH/dt cos(latitude) sin(azimuth)), kept inside the
     // bracket by bisection.
-    double Crossing(double a, double b, double altA, double altB, double altitude) const noexcept
+    double Crossing(double a, double b, double altA, double altB, double altitude, bool upperLimb) const noexcept
     {
         const bool risingHere = altB > altA;
         double low = a, high = b;  // low below the crossing's time, high after
@@ -216,7 +359,7 @@ private:
         Sample sample;
         for (int k = 0; k < 60; ++k) {
             model_.At(t, sample);
-            const double error = sample.altitude - altitude;
+            const double error = sample.altitude + (upperLimb ? sample.semidiameter : 0.0) - altitude;
             const bool pastCrossing = (error > 0.0) == risingHere;
             (pastCrossing ? high : low) = t;
             const double rate =
@@ -240,6 +383,7 @@ private:
     // there: the altitude is monotonic between consecutive points.
     double points_[10];
     double altitudes_[10];
+    double semidiameters_[10];
     int pointCount_ = 0;
 };
 
@@ -265,6 +409,26 @@ void SeparateDiurnalAberration(double tt1, double tt2, double phi, double height
     double pv[2][3];
     eraPvtob(0.0, phi, height, orientation.xp, orientation.yp, 0.0, 0.0, pv);
     astrom.diurab = std::sqrt(pv[1][0] * pv[1][0] + pv[1][1] * pv[1][1]) / ERFA_CMPS;
+}
+
+bool IsTwilight(EventColumn column) noexcept
+{
+    return column >= EventColumn::CivilDusk;
+}
+
+std::string Echoed(std::string_view text)
+{
+    std::string shown;
+    AppendEchoedText(text, shown);
+    return shown;
+}
+
+std::string BodyNames()
+{
+    std::string names;
+    for (int k = 0; k <= static_cast<int>(Body::Neptune); ++k)
+        names += std::string(k == 0 ? "" : ", ") + BodyName(static_cast<Body>(k));
+    return names;
 }
 
 void AppendNumber(double value, NumberFormat format, std::string& out)
@@ -384,13 +548,15 @@ struct EventRows::Row {
     double seconds;  // the first window's start in local clock seconds since jd0
     double zone;     // hours
     double elong, phi;
-    double rc, dc;
+    double rc, dc;                // a star's ICRS place (radians)
+    std::optional<Body> body;     // or a body of the solar system
 };
 
 EventRows::EventRows(const EventSettings& settings, NumberFormat format)
     : settings_(settings), format_(format), place_(settings.precise), frames_(new Frame[kFrameSlots])
 {
     place_.SetInterpolation(false);  // a night's instants are too far apart to share grid nodes
+    twilights_ = std::any_of(settings_.columns.begin(), settings_.columns.end(), IsTwilight);
     if (std::isnan(settings_.horizon))
         settings_.horizon = settings_.precise.pressure > 0.0 ? 0.0 : kStandardHorizon;
 }
@@ -448,6 +614,103 @@ const EventRows::Frame* EventRows::FrameAt(const Row& row, int night, bool middl
     return &frame;
 }
 
+namespace {
+
+// The columns of one window of a model, written to `out`.
+struct WindowText {
+    const EventColumns& columns;
+    NumberFormat format;
+    double horizon;  // radians
+    bool upperLimb;
+    // The local clock time of a time since the window's start.
+    std::function<void(double, std::string&)> appendTime;
+};
+
+template <class Model, class TwilightModel>
+void AppendWindow(const WindowText& text, const Model& model, const WindowSearch<Model>& search,
+                  const TwilightModel* twilightModel, const WindowSearch<TwilightModel>* twilight, std::string& out)
+{
+    double rise = -1.0, set = -1.0;
+    bool above = false;
+    search.Crossings(text.horizon, text.upperLimb, rise, set, above);
+    const double transit = search.Transit();
+    const auto appendTime = [&](double t) {
+        if (t >= 0.0)
+            text.appendTime(t, out);
+    };
+    const auto appendAzimuth = [&](double t) {
+        if (t < 0.0)
+            return;
+        Sample sample;
+        model.At(t, sample);
+        double degrees = sample.azimuth * ERFA_DR2D;
+        if (degrees >= 360.0)
+            degrees = 0.0;
+        AppendNumber(degrees, text.format, out);
+    };
+    // The Sun's centre at -6, -12 and -18 degrees, geometric.
+    const auto appendTwilight = [&](double degrees, bool dawn) {
+        if (twilight == nullptr)
+            return;
+        double rising = -1.0, setting = -1.0;
+        bool unused;
+        twilight->Crossings(degrees * ERFA_DD2R, false, rising, setting, unused);
+        appendTime(dawn ? rising : setting);
+    };
+    (void)twilightModel;
+    for (std::size_t k = 0; k < text.columns.size(); ++k) {
+        if (k != 0)
+            out += '\t';
+        switch (text.columns[k]) {
+        case EventColumn::Rise:
+            appendTime(rise);
+            break;
+        case EventColumn::RiseAzimuth:
+            appendAzimuth(rise);
+            break;
+        case EventColumn::Set:
+            appendTime(set);
+            break;
+        case EventColumn::SetAzimuth:
+            appendAzimuth(set);
+            break;
+        case EventColumn::Transit:
+            appendTime(transit);
+            break;
+        case EventColumn::TransitAltitude:
+            if (transit >= 0.0) {
+                Sample sample;
+                model.At(transit, sample);
+                AppendNumber(sample.altitude * ERFA_DR2D, text.format, out);
+            }
+            break;
+        case EventColumn::State:
+            out += rise >= 0.0 || set >= 0.0 ? "rises" : above ? "always-up" : "never-up";
+            break;
+        case EventColumn::CivilDusk:
+            appendTwilight(-6.0, false);
+            break;
+        case EventColumn::NauticalDusk:
+            appendTwilight(-12.0, false);
+            break;
+        case EventColumn::AstronomicalDusk:
+            appendTwilight(-18.0, false);
+            break;
+        case EventColumn::AstronomicalDawn:
+            appendTwilight(-18.0, true);
+            break;
+        case EventColumn::NauticalDawn:
+            appendTwilight(-12.0, true);
+            break;
+        case EventColumn::CivilDawn:
+            appendTwilight(-6.0, true);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 bool EventRows::AppendNight(const Row& row, int night, std::string& out)
 {
     std::string error;
@@ -463,21 +726,13 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
     const Frame& end = *frames[1];
     const double length = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
     const ObservedPlace::Astrometry* const astrom[3] = {&start.astrom, &frames[2]->astrom, &end.astrom};
-    const StarWindow window(astrom, length, row.rc, row.dc);
-    const WindowSearch<StarWindow> search(window, length);
-
-    const double horizon = settings_.horizon * ERFA_DD2R;
-    double rise = -1.0, set = -1.0;
-    bool above = false;
-    search.Crossings(horizon, rise, set, above);
-    const double transit = search.Transit();
 
     // Local clock time: on a window without a step of UTC, the start's clock
     // time plus the time since it; otherwise through ERFA's UTC.
     const bool plainWindow = std::fabs(length - 1.0) < 1e-10;
-    const auto appendTime = [&](double t) {
+    const auto appendTime = [&](double t, std::string& text) {
         if (plainWindow) {
-            AppendLocalTime(row.jd0, row.seconds + night * ERFA_DAYSEC + t * ERFA_DAYSEC, row.zone, false, out);
+            AppendLocalTime(row.jd0, row.seconds + night * ERFA_DAYSEC + t * ERFA_DAYSEC, row.zone, false, text);
             return;
         }
         double tai1, tai2, utc1, utc2;
@@ -489,54 +744,29 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
         (void)eraCal2jd(year, month, day, &djm0, &djm);
         const bool leap = hmsf[2] == 60;
         const double utcSeconds = hmsf[0] * 3600.0 + hmsf[1] * 60.0 + (leap ? 59 : hmsf[2]);
-        AppendLocalTime(djm0 + djm, utcSeconds + std::round(row.zone * 3600.0), row.zone, leap, out);
+        AppendLocalTime(djm0 + djm, utcSeconds + std::round(row.zone * 3600.0), row.zone, leap, text);
     };
-    const auto appendAzimuth = [&](double t) {
-        Sample sample;
-        window.At(t, sample);
-        double degrees = sample.azimuth * ERFA_DR2D;
-        if (degrees >= 360.0)
-            degrees = 0.0;
-        AppendNumber(degrees, format_, out);
-    };
+    const WindowText text{settings_.columns, format_, settings_.horizon * ERFA_DD2R,
+                          row.body.has_value() && (*row.body == Body::Sun || *row.body == Body::Moon), appendTime};
 
-    for (std::size_t k = 0; k < settings_.columns.size(); ++k) {
-        if (k != 0)
-            out += '\t';
-        switch (settings_.columns[k]) {
-        case EventColumn::Rise:
-            if (rise >= 0.0)
-                appendTime(rise);
-            break;
-        case EventColumn::RiseAzimuth:
-            if (rise >= 0.0)
-                appendAzimuth(rise);
-            break;
-        case EventColumn::Set:
-            if (set >= 0.0)
-                appendTime(set);
-            break;
-        case EventColumn::SetAzimuth:
-            if (set >= 0.0)
-                appendAzimuth(set);
-            break;
-        case EventColumn::Transit:
-            if (transit >= 0.0)
-                appendTime(transit);
-            break;
-        case EventColumn::TransitAltitude:
-            if (transit >= 0.0) {
-                Sample sample;
-                window.At(transit, sample);
-                AppendNumber(sample.altitude * ERFA_DR2D, format_, out);
-            }
-            break;
-        case EventColumn::State:
-            out += rise >= 0.0 || set >= 0.0 ? "rises" : above ? "always-up" : "never-up";
-            break;
-        default:  // the Sun's twilights: none for a star
-            break;
-        }
+    if (!row.body) {
+        const StarWindow window(astrom, length, row.rc, row.dc);
+        const WindowSearch<StarWindow> search(window, length);
+        AppendWindow<StarWindow, StarWindow>(text, window, search, nullptr, nullptr, out);
+        return true;
+    }
+    const bool refraction = settings_.precise.pressure > 0.0;
+    const BodyWindow window(astrom, start.tt1, start.tt2, length, *row.body, settings_.precise.height, refraction);
+    const WindowSearch<BodyWindow> search(window, length);
+    if (*row.body != Body::Sun || !twilights_) {
+        AppendWindow<BodyWindow, BodyWindow>(text, window, search, nullptr, nullptr, out);
+    } else if (!refraction) {
+        AppendWindow<BodyWindow, BodyWindow>(text, window, search, &window, &search, out);
+    } else {
+        // Twilight is reckoned on the Sun's geometric altitude.
+        const BodyWindow geometric(astrom, start.tt1, start.tt2, length, Body::Sun, settings_.precise.height, false);
+        const WindowSearch<BodyWindow> twilight(geometric, length);
+        AppendWindow<BodyWindow, BodyWindow>(text, window, search, &geometric, &twilight, out);
     }
     return true;
 }
@@ -547,7 +777,28 @@ bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& f
     std::string message;
     try {
         double v[kPreciseFieldCount] = {};
+        std::optional<Body> body;
         for (std::size_t i = 0; i < kPreciseFieldCount; ++i) {
+            if (i == kRaHours && !fields[i].empty()) {
+                // A body's name in place of the right ascension, the other
+                // object fields empty.
+                try {
+                    v[i] = static_cast<double>(ReadNumberText(fields[i], format_));
+                } catch (const EConvertError&) {
+                    body = BodyFromName(fields[i]);
+                    if (!body)
+                        throw FieldError("'" + Echoed(fields[i]) +
+                                         "' is neither a right ascension nor a body (" + BodyNames() + ")");
+                    for (std::size_t k = i + 1; k < kPreciseFieldCount; ++k)
+                        if (!fields[k].empty())
+                            throw FieldError(std::string("the fields after the body '") + BodyName(*body) +
+                                             "' must be empty, not '" + Echoed(fields[k]) + "'");
+                    break;
+                }
+                if (std::isinf(v[i]))
+                    throw EOverflow();
+                continue;
+            }
             if (!ReadField(fields[i], format_, v[i])) {
                 message = kEmptyFieldMessage;
                 break;
@@ -563,6 +814,7 @@ bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& f
             row.utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
             row.elong = v[kLongitude] * ERFA_DD2R;
             row.phi = v[kLatitude] * ERFA_DD2R;
+            row.body = body;
             row.rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
             const double decDegrees = v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0;
             row.dc = decDegrees * ERFA_DD2R;

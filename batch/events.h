@@ -101,7 +101,7 @@ private:
     EventSettings settings_;
     NumberFormat format_;
     ObservedPlace place_;
-    bool needsState_ = false;
+    bool twilights_ = false;  // a twilight column is asked for
     std::unique_ptr<Frame[]> frames_;
     double lastUtcDay_ = std::numeric_limits<double>::quiet_NaN();
     bool lastUtcDayHasStep_ = false;

@@ -21,6 +21,8 @@ constexpr double kStepsPerDay = 16.0;
 //   angles (X, Y, s, EO): 1 microarcsecond = 4.848e-12 rad.
 //   velocity: an error dv turns the aberration by dv/c, so 1 microarcsecond
 //     is 4.848e-12 * c = 4.848e-12 * 173.1446 au/d = 8.39e-10 au/d.
+//   (the Earth's heliocentric velocity only moves the Sun back over its
+//   light time, ObserveBody, where 8.39e-10 au/d is a few centimetres).
 //   positions: 1e-9 au; with no parallax the barycentric position is not
 //     used for the star, and the heliocentric one only sets the direction
 //     and distance of the Sun for light deflection (at most 1.75 arcsec at
@@ -48,6 +50,7 @@ void ObservedPlace::Evaluate(double tt1, double tt2, SlowTerms& out) noexcept
         out.t[i] = ebpv[0][i];
         out.t[3 + i] = ebpv[1][i];
         out.t[6 + i] = ehpv[0][i];
+        out.t[kHeliocentricVelocity + i] = ehpv[1][i];
     }
     eraPnm06a(tt1, tt2, r);
     double x, y;
@@ -75,7 +78,11 @@ bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) 
     const double* b = node.t;
     bool within = true;
     for (int i = 0; i < kTermCount; ++i) {
-        const double limit = i < 3 ? kPositionLimit : i < 6 ? kVelocityLimit : i < 9 ? kPositionLimit : kAngleLimit;
+        const double limit = i < 3                       ? kPositionLimit
+                             : i < 6                     ? kVelocityLimit
+                             : i < 9                     ? kPositionLimit
+                             : i < kHeliocentricVelocity ? kAngleLimit
+                                                         : kVelocityLimit;
         const double ratio = std::fabs(a[i] - b[i]) / limit;
         if (!(ratio <= 1.0))
             within = false;
@@ -217,6 +224,7 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height,
             orientation.xp, orientation.yp, sp, refa_, refb_, &astrom);
     for (int i = 0; i < 3; ++i) {
+        astrom_.eb[i] = astrom.eb[i];
         astrom_.eh[i] = astrom.eh[i];
         astrom_.v[i] = astrom.v[i];
         for (int j = 0; j < 3; ++j)
@@ -235,6 +243,9 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     astrom_.refa = astrom.refa;
     astrom_.refb = astrom.refb;
     orientation_ = orientation;
+    tt1_ = tt1;
+    tt2_ = tt2;
+    earth_ = *slow;
 
     // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
     double hours = eraAnp(theta - slow->t[kEo] + elong) * kHoursPerRadian;

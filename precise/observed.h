@@ -83,6 +83,26 @@ public:
     int Prepare(double utc1, double utc2, double elong, double phi);
     static constexpr int kNoEarthOrientation = -2;
 
+    // TT of the prepared instant as a two-part Julian Date (as eraApco13
+    // forms it from the UTC).
+    void PreparedTT(double& tt1, double& tt2) const noexcept
+    {
+        tt1 = tt1_;
+        tt2 = tt2_;
+    }
+
+    // The observer's barycentric position at the prepared instant (au,
+    // BCRS): the Earth's plus the site's, eraASTROM's eb.
+    const double* ObserverBarycentric() const noexcept { return astrom_.eb; }
+
+    // The Earth's barycentric position (au) and velocity (au/d) and its
+    // heliocentric position (au) and velocity (au/d) at the prepared instant, as the model uses
+    // them (eraEpv00's, interpolated as Prepare's note 2 says).
+    const double* EarthBarycentricPosition() const noexcept { return earth_.t; }
+    const double* EarthBarycentricVelocity() const noexcept { return earth_.t + 3; }
+    const double* EarthHeliocentricPosition() const noexcept { return earth_.t + 6; }
+    const double* EarthHeliocentricVelocity() const noexcept { return earth_.t + kHeliocentricVelocity; }
+
     // UT1 - UTC and polar motion of the prepared instant.
     const EarthOrientationValues& Orientation() const noexcept { return orientation_; }
 
@@ -122,9 +142,10 @@ public:
     // Observe uses: ERFA's eraASTROM without what a star without space
     // motion does not need.
     struct Astrometry {
-        double eh[3];      // Sun to Earth unit vector
-        double em;         // Sun to Earth distance (au)
-        double v[3];       // barycentric Earth velocity (units of c)
+        double eb[3];      // observer's barycentric position (au)
+        double eh[3];      // Sun to observer unit vector
+        double em;         // Sun to observer distance (au)
+        double v[3];       // observer's barycentric velocity (units of c)
         double bm1;        // sqrt(1 - |v|^2), reciprocal Lorenz factor
         double bpn[3][3];  // bias-precession-nutation matrix
         double sinXpl, cosXpl, sinYpl, cosYpl;  // of polar motion in the local meridian
@@ -157,12 +178,13 @@ private:
     // one array so that all of them interpolate alike:
     //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),
     //   [6..8] Earth heliocentric position (au), [9] [10] CIP X, Y, [11] CIO
-    //   locator s, [12] equation of the origins (radians).
-    static constexpr int kTermCount = 13;
+    //   locator s, [12] equation of the origins (radians), [13..15] Earth
+    //   heliocentric velocity (au/d; for the Sun's light time, ObserveBody).
+    static constexpr int kTermCount = 16;
     struct SlowTerms {
         double t[kTermCount];
     };
-    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12 };
+    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12, kHeliocentricVelocity = 13 };
     static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
 
     static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
@@ -218,6 +240,8 @@ private:
     };
     double* Direction(double rc, double dc) const noexcept;
     mutable std::unique_ptr<DirectionSlot[]> directions_{new DirectionSlot[kDirectionSlots]};
+    double tt1_ = 0.0, tt2_ = 0.0;
+    SlowTerms earth_{};  // the slow terms of the prepared instant
     double cosEral_ = 1.0, sinEral_ = 0.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;

@@ -30,6 +30,17 @@ target_compile_definitions(eop_tests PRIVATE TAVIK_TEST_DATA="${CMAKE_CURRENT_SO
 tavik_warnings(eop_tests)
 gtest_discover_tests(eop_tests DISCOVERY_TIMEOUT 60)
 
+# Observed places of the Sun, the Moon and the planets, against Astropy's
+# (a table made by bodies_astropy.py); bodies_probe feeds that script.
+add_executable(bodies_tests bodies_test.cpp)
+target_link_libraries(bodies_tests PRIVATE tavik_precise GTest::gtest_main)
+tavik_warnings(bodies_tests)
+gtest_discover_tests(bodies_tests DISCOVERY_TIMEOUT 60)
+
+add_executable(bodies_probe bodies_probe.cpp)
+target_link_libraries(bodies_probe PRIVATE tavik_precise)
+tavik_warnings(bodies_probe)
+
 # tavik-calc --events against a bisection on per-instant ERFA.
 add_executable(events_tests events_test.cpp)
 target_link_libraries(events_tests PRIVATE tavik_batch Erfa::erfa GTest::gtest_main)

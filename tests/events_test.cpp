@@ -8,11 +8,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/events.h"
+#include "precise/bodies.h"
+#include "precise/observed.h"
 #include "testsupport/batchcommand.h"
 
 namespace {
@@ -70,9 +74,10 @@ double TaiOfText(const std::string& text)
     return tai1 + tai2 + (leap ? 1.0 / 86400.0 : 0.0);
 }
 
-// The exact place by eraAtco13 at TAI (tai1, tai2 + t).
+// An exact place at an instant.
 struct Place {
     double altitude, azimuth, hourAngle;  // degrees, degrees, radians
+    double semidiameter = 0.0;            // degrees
 };
 
 struct Reference {
@@ -83,27 +88,48 @@ struct Reference {
 
 class Bisection {
 public:
-    Bisection(const Row& r, double pressure) : r_(r), pressure_(pressure)
+    // A star's place by eraAtco13 (no refraction without a pressure).
+    Bisection(const Row& r, double pressure) : r_(r)
     {
-        rc_ = r.raHours * 15.0 * ERFA_DD2R;
-        dc_ = r.decDegrees * ERFA_DD2R;
+        const double rc = r.raHours * 15.0 * ERFA_DD2R, dc = r.decDegrees * ERFA_DD2R;
+        at_ = [=](double utc1, double utc2) {
+            double aob, zob, hob, dob, rob, eo;
+            EXPECT_GE(eraAtco13(rc, dc, 0, 0, 0, 0, utc1, utc2, 0.0, r.longitude * ERFA_DD2R,
+                                r.latitude * ERFA_DD2R, 0.0, 0, 0, pressure, 10.0, 0.5, 0.55, &aob, &zob, &hob, &dob,
+                                &rob, &eo),
+                      0);
+            return Place{90.0 - zob * ERFA_DR2D, aob * ERFA_DR2D, hob};
+        };
+    }
+
+    // A body's place on the precise model, every instant prepared exactly:
+    // ObserveBody's direction to ObservedPlace::ObserveEquatorial.
+    Bisection(const Row& r, tavik::Body body) : r_(r)
+    {
+        auto place = std::make_shared<tavik::ObservedPlace>(tavik::PreciseSettings{});
+        place->SetInterpolation(false);
+        at_ = [=](double utc1, double utc2) {
+            EXPECT_GE(place->Prepare(utc1, utc2, r.longitude * ERFA_DD2R, r.latitude * ERFA_DD2R), 0);
+            double tt1, tt2;
+            place->PreparedTT(tt1, tt2);
+            const tavik::BodyDirection d = tavik::ObserveBody(body, tt1, tt2, place->ObserverBarycentric());
+            tavik::ObservedDirection o;
+            place->ObserveEquatorial(d.rc, d.dc, o);
+            return Place{o.altitude, o.azimuth, o.hourAngle, d.semidiameter * ERFA_DR2D};
+        };
     }
 
     Place At(double tai1, double tai2) const
     {
         double utc1, utc2;
         EXPECT_GE(eraTaiutc(tai1, tai2, &utc1, &utc2), 0);
-        double aob, zob, hob, dob, rob, eo;
-        EXPECT_GE(eraAtco13(rc_, dc_, 0, 0, 0, 0, utc1, utc2, 0.0, r_.longitude * ERFA_DD2R,
-                            r_.latitude * ERFA_DD2R, 0.0, 0, 0, pressure_, 10.0, 0.5, 0.55, &aob, &zob, &hob, &dob,
-                            &rob, &eo),
-                  0);
-        return {90.0 - zob * ERFA_DR2D, aob * ERFA_DR2D, hob};
+        return at_(utc1, utc2);
     }
 
     // The window of night `night` (TAI), sampled every 5 minutes and each
-    // change bisected to 0.005 s.
-    Reference Events(int night, double horizonDeg) const
+    // change bisected to 0.005 s: crossings of `horizonDeg` by the altitude
+    // (with `upperLimb`, the centre's plus the semidiameter).
+    Reference Events(int night, double horizonDeg, bool upperLimb = false) const
     {
         const double startSeconds = r_.hours * 3600.0 + r_.minutes * 60.0 - r_.zone * 3600.0;
         double a1, a2, b1, b2;
@@ -111,9 +137,12 @@ public:
         TaiOfUtc(r_.year, r_.month, r_.day + night + 1, startSeconds, b1, b2);
         const double length = (b1 - a1) + (b2 - a2);
         const int steps = 288;
+        const auto up = [&](const Place& p) {
+            return p.altitude + (upperLimb ? p.semidiameter : 0.0) > horizonDeg;
+        };
         Reference ref;
         Place before = At(a1, a2);
-        ref.above = before.altitude > horizonDeg;
+        ref.above = up(before);
         double tBefore = 0.0;
         for (int k = 1; k <= steps; ++k) {
             const double t = length * k / steps;
@@ -126,9 +155,9 @@ public:
                 }
                 return 0.5 * (low + high);
             };
-            const bool upBefore = before.altitude > horizonDeg, upNow = now.altitude > horizonDeg;
+            const bool upBefore = up(before), upNow = up(now);
             if (upBefore != upNow) {
-                const double t0 = bisect([&](const Place& p) { return (p.altitude > horizonDeg) == upNow; });
+                const double t0 = bisect([&](const Place& p) { return up(p) == upNow; });
                 double& slot = upNow ? ref.rise : ref.set;
                 if (slot < 0) {
                     slot = a1 + (a2 + t0);
@@ -148,8 +177,7 @@ public:
 
 private:
     Row r_;
-    double pressure_;
-    double rc_, dc_;
+    std::function<Place(double, double)> at_;
 };
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -263,6 +291,111 @@ TEST(Events, NightsAcrossALeapSecond)
         ExpectAgrees(lines[static_cast<std::size_t>(night)], bisection.Events(night, tavik::kStandardHorizon));
 }
 
+std::string BodyText(const Row& r, const char* body)
+{
+    std::ostringstream s;
+    s.precision(17);
+    s << r.year << '\t' << r.month << '\t' << r.day << '\t' << r.hours << '\t' << r.minutes << '\t' << r.zone
+      << '\t' << r.latitude << '\t' << r.longitude << '\t' << body;
+    return s.str();
+}
+
+constexpr const char* kAllSunColumns =
+    "--columns=rise,rise_az,transit,transit_alt,set,set_az,state,civil_dusk,nautical_dusk,astro_dusk,"
+    "astro_dawn,nautical_dawn,civil_dawn";
+
+// The Sun (upper limb at the standard horizon, twilights by its centre)
+// against the bisection on the same model: at latitude 60 in June there is
+// no nautical or astronomical twilight; at the poles it stays up or down.
+TEST(Events, SunAndItsTwilights)
+{
+    struct Case {
+        const char* what;
+        Row row;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"60 N at midsummer", {2027, 6, 21, 12, 0, 1, 60, 10, 0, 0}, "rises"},
+        {"50 N in winter", {2027, 12, 1, 12, 0, 1, 50, 10, 0, 0}, "rises"},
+        {"north pole in summer", {2027, 6, 21, 0, 0, 0, 90, 0, 0, 0}, "always-up"},
+        {"south pole in winter", {2027, 6, 21, 0, 0, 0, -90, 0, 0, 0}, "never-up"},
+        {"north pole at the equinox's dusk", {2027, 10, 8, 0, 0, 0, 89.5, 0, 0, 0}, "never-up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out, err;
+        ASSERT_EQ(RunCommandInMemory({"--events", kAllSunColumns}, BodyText(c.row, "sun") + "\n", out, err), 0)
+            << err;
+        const std::vector<std::string> f = Split(out.substr(0, out.size() - 1), '\t');
+        ASSERT_EQ(f.size(), 13u) << out;
+        EXPECT_EQ(f[6], c.state);
+        const Bisection bisection(c.row, tavik::Body::Sun);
+        std::string events;
+        for (std::size_t k = 0; k < 7; ++k)
+            events += (k ? "\t" : "") + f[k];
+        ExpectAgrees(events, bisection.Events(0, tavik::kStandardHorizon, true));
+        const std::string* twilight = &f[7];  // civil, nautical, astronomical dusk; then the dawns
+        const double depressions[] = {-6.0, -12.0, -18.0};
+        for (int k = 0; k < 3; ++k) {
+            const Reference ref = bisection.Events(0, depressions[k]);
+            const std::string& dusk = twilight[k];
+            const std::string& dawn = twilight[5 - k];
+            ASSERT_EQ(dusk.empty(), ref.set < 0) << out;
+            ASSERT_EQ(dawn.empty(), ref.rise < 0) << out;
+            if (ref.set >= 0) {
+                EXPECT_NEAR((TaiOfText(dusk) - ref.set) * 86400.0, 0.0, 1.0) << dusk;
+            }
+            if (ref.rise >= 0) {
+                EXPECT_NEAR((TaiOfText(dawn) - ref.rise) * 86400.0, 0.0, 1.0) << dawn;
+            }
+        }
+    }
+    // No nautical darkness at 60 N at midsummer; civil twilight all night.
+    std::string out, err;
+    ASSERT_EQ(RunCommandInMemory({"--events", "--columns=civil_dusk,nautical_dusk,astro_dusk,astro_dawn,nautical_dawn,"
+                                  "civil_dawn"},
+                                 BodyText(cases[0].row, "sun") + "\n", out, err),
+              0);
+    EXPECT_EQ(out.substr(0, 11), "2027-06-21T");
+    EXPECT_NE(out.find("\t\t\t\t2027-06-22T"), std::string::npos) << out;
+}
+
+// The Moon (upper limb, topocentric) on a night it rises and transits but
+// does not set, and on one without a transit; Jupiter, a point.
+TEST(Events, MoonAndPlanets)
+{
+    struct Case {
+        const char* what;
+        Row row;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"the Moon does not set", {2027, 6, 26, 12, 0, 1, 50, 10, 0, 0}, "moon"},
+        {"the Moon does not transit", {2027, 6, 4, 12, 0, 1, 50, 10, 0, 0}, "moon"},
+        {"the Moon at 65 S", {2027, 3, 2, 18, 0, -3, -65, -60, 0, 0}, "moon"},
+        {"Jupiter", {2027, 6, 21, 12, 0, 1, 50, 10, 0, 0}, "jupiter"},
+        {"Venus", {2027, 6, 21, 12, 0, 1, 50, 10, 0, 0}, "venus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out, err;
+        ASSERT_EQ(RunCommandInMemory({"--events", kAllStarColumns}, BodyText(c.row, c.body) + "\n", out, err), 0)
+            << err;
+        const tavik::Body body = *tavik::BodyFromName(c.body);
+        ExpectAgrees(out.substr(0, out.size() - 1),
+                     Bisection(c.row, body).Events(0, tavik::kStandardHorizon, body == tavik::Body::Moon));
+    }
+    std::string out, err;
+    ASSERT_EQ(RunCommandInMemory({"--events", "--columns=rise,transit,set"}, BodyText(cases[0].row, "moon") + "\n",
+                                 out, err),
+              0);
+    EXPECT_EQ(out.substr(out.size() - 2), "\t\n") << out;  // no set
+    ASSERT_EQ(RunCommandInMemory({"--events", "--columns=rise,transit,set"}, BodyText(cases[1].row, "moon") + "\n",
+                                 out, err),
+              0);
+    EXPECT_NE(out.find("\t\t"), std::string::npos) << out;  // no transit
+}
+
 // The local clock time's text: rounding to the second, the zone's offset
 // (fractions of an hour, west of Greenwich), the date carried, a leap
 // second.
@@ -327,7 +460,7 @@ TEST(Events, Errors)
     };
     const RowCase rows[] = {
         {"2027\t3\t14\t12\t0\t1\t50\t10\t5\t35\t17.3\t-5\t-23", "You must enter the numbers"},
-        {"2027\t3\t14\t12\t0\t1\t50\t10\tx5\t35\t17.3\t-5\t-23\t-28", "'x5' is not a valid floating point value."},
+        {"2027\t3\t14\t12\t0\t1\t50\t10\t5\t35\tx17.3\t-5\t-23\t-28", "'x17.3' is not a valid floating point value."},
         {"2027\t2\t29\t12\t0\t1\t50\t10\t5\t35\t17.3\t-5\t-23\t-28", "day 29 is not a day of month 2 of 2027"},
         {"2027\t3\t14\t12\t0\t1\t95\t10\t5\t35\t17.3\t-5\t-23\t-28", "latitude 95 is not a latitude (-90 to 90 degrees)"},
         {"2027\t3\t14\t12\t0\t1\t50\t10\t5\t35\t17.3\t-95\t0\t0",
@@ -335,6 +468,14 @@ TEST(Events, Errors)
         {"2027\t3\t14\t12\t0\t24\t50\t10\t5\t35\t17.3\t-5\t-23\t-28",
          "zone 24 is not a time zone (more than -24 and less than 24 hours)"},
         {"2027\t3\t14\t12\t0\t1\t50\t10\t5\t35\t17.3\t-5\t-23\t-28\t1", "expected 14 tab-separated fields, got 15"},
+        {"2027\t3\t14\t12\t0\t1\t50\t10\tpluto",
+         "'pluto' is neither a right ascension nor a body (sun, moon, mercury, venus, mars, jupiter, saturn, uranus, "
+         "neptune)"},
+        {"2027\t3\t14\t12\t0\t1\t50\t10\tSun", "'Sun' is neither a right ascension nor a body (sun, moon, "
+         "mercury, venus, mars, jupiter, saturn, uranus, neptune)"},
+        {"2027\t3\t14\t12\t0\t1\t50\t10\tmoon\t\t\t-5", "the fields after the body 'moon' must be empty, not '-5'"},
+        {"2027\t3\t14\t12\t0\t1\t50\t10\tsun\x1b[2J", "'sun\\x1b[2J' is neither a right ascension nor a body (sun, "
+         "moon, mercury, venus, mars, jupiter, saturn, uranus, neptune)"},
         {"2027\t3\t14\t12\t1e308\t1\t50\t10\t5\t35\t17.3\t-5\t-23\t-28", "Floating point overflow."},
     };
     for (const RowCase& c : rows) {
