@@ -297,6 +297,14 @@ public:
     // The first upper culmination in the window, or a negative time.
     double Transit() const noexcept { return transit_; }
 
+    // False when the model gives no place (values ERFA takes but cannot
+    // make a place of, such as a height of 1e300 m).
+    bool Valid() const noexcept
+    {
+        return std::isfinite(start_.altitude) && std::isfinite(start_.azimuth) && std::isfinite(start_.hourAngle) &&
+               std::isfinite(start_.semidiameter) && std::isfinite(altitudes_[pointCount_ - 1]);
+    }
+
     // The first instants in the window where the altitude crosses
     // `altitude` (radians) upwards and downwards, or negative times; with
     // `upperLimb` the altitude of the disc's upper limb (the centre's plus
@@ -626,10 +634,14 @@ struct WindowText {
     std::function<void(double, std::string&)> appendTime;
 };
 
-template <class Model, class TwilightModel>
-void AppendWindow(const WindowText& text, const Model& model, const WindowSearch<Model>& search,
-                  const TwilightModel* twilightModel, const WindowSearch<TwilightModel>* twilight, std::string& out)
+template <class Model>
+bool AppendWindow(const WindowText& text, const Model& model, const WindowSearch<Model>& search,
+                  const WindowSearch<BodyWindow>* twilight, std::string& out)
 {
+    if (!search.Valid() || (twilight != nullptr && !twilight->Valid())) {
+        out += "error: no observed place for these values";
+        return false;
+    }
     double rise = -1.0, set = -1.0;
     bool above = false;
     search.Crossings(text.horizon, text.upperLimb, rise, set, above);
@@ -657,7 +669,6 @@ void AppendWindow(const WindowText& text, const Model& model, const WindowSearch
         twilight->Crossings(degrees * ERFA_DD2R, false, rising, setting, unused);
         appendTime(dawn ? rising : setting);
     };
-    (void)twilightModel;
     for (std::size_t k = 0; k < text.columns.size(); ++k) {
         if (k != 0)
             out += '\t';
@@ -707,6 +718,7 @@ void AppendWindow(const WindowText& text, const Model& model, const WindowSearch
             break;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -752,23 +764,19 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
     if (!row.body) {
         const StarWindow window(astrom, length, row.rc, row.dc);
         const WindowSearch<StarWindow> search(window, length);
-        AppendWindow<StarWindow, StarWindow>(text, window, search, nullptr, nullptr, out);
-        return true;
+        return AppendWindow(text, window, search, nullptr, out);
     }
     const bool refraction = settings_.precise.pressure > 0.0;
     const BodyWindow window(astrom, start.tt1, start.tt2, length, *row.body, settings_.precise.height, refraction);
     const WindowSearch<BodyWindow> search(window, length);
-    if (*row.body != Body::Sun || !twilights_) {
-        AppendWindow<BodyWindow, BodyWindow>(text, window, search, nullptr, nullptr, out);
-    } else if (!refraction) {
-        AppendWindow<BodyWindow, BodyWindow>(text, window, search, &window, &search, out);
-    } else {
-        // Twilight is reckoned on the Sun's geometric altitude.
-        const BodyWindow geometric(astrom, start.tt1, start.tt2, length, Body::Sun, settings_.precise.height, false);
-        const WindowSearch<BodyWindow> twilight(geometric, length);
-        AppendWindow<BodyWindow, BodyWindow>(text, window, search, &geometric, &twilight, out);
-    }
-    return true;
+    if (*row.body != Body::Sun || !twilights_)
+        return AppendWindow(text, window, search, nullptr, out);
+    if (!refraction)
+        return AppendWindow(text, window, search, &search, out);
+    // Twilight is reckoned on the Sun's geometric altitude.
+    const BodyWindow geometric(astrom, start.tt1, start.tt2, length, Body::Sun, settings_.precise.height, false);
+    const WindowSearch<BodyWindow> twilight(geometric, length);
+    return AppendWindow(text, window, search, &twilight, out);
 }
 
 bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)

@@ -488,6 +488,11 @@ TEST(Events, Errors)
         EXPECT_EQ(lines[2].substr(0, 11), "2027-03-14T") << out;
         EXPECT_EQ(err, "");
     }
+
+    // Values ERFA takes but cannot make a place of.
+    std::string out, err;
+    EXPECT_EQ(RunCommandInMemory({"--events", "--height", "1e300"}, good, out, err), 1);
+    EXPECT_EQ(out, "error: no observed place for these values\n");
 }
 
 }  // namespace
