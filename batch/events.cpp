@@ -26,10 +26,9 @@ constexpr double kEarthRotationPerDay = ERFA_D2PI * 1.00273781191135448;
 // The search stops when a step is below this (days; 1e-9 d is 86 us).
 constexpr double kTimeTolerance = 1e-9;
 
-// Frames of the nights met lately: two per night (its start and its
-// middle), by night modulo the slots: 8,192 nights of one site and start
-// stay, some 5 MB a job.
-constexpr std::size_t kFrameSlots = 16384;
+// Frames of the nights met lately: each night's start, by night modulo the
+// slots: 8,191 nights of one site and start stay, some 2.5 MB a job.
+constexpr std::size_t kFrameSlots = 8192;
 
 double WrapPi(double angle) noexcept
 {
@@ -55,79 +54,99 @@ void ToSample(const double observed[3], double azimuth, double sphi, double cphi
     out.hourAngle = (v0 != 0.0 || v1 != 0.0) ? -std::atan2(v1, v0) : 0.0;
 }
 
-// The rotation angle of a window's three frames, unwrapped, and its rate.
-void UnwrapRotation(const ObservedPlace::Astrometry* const frames[3], double length, double rotation[3],
-                    double& rate) noexcept
-{
-    const double e0 = frames[0]->eral;
-    rotation[0] = e0;
-    for (int k = 1; k < 3; ++k) {
-        const double expected = kEarthRotationPerDay * length * k / 2.0;
-        rotation[k] = e0 + expected + WrapPi(frames[k]->eral - e0 - expected);
-    }
-    rate = (rotation[2] - rotation[0]) / length;
-}
+// The frames a window interpolates between: the starts of the night
+// before, of its own, of the next and of the one after, prepared exactly,
+// at TT offsets x (days) from the window's start; the window is [0, x[2]).
+struct WindowFrames {
+    const ObservedPlace::Astrometry* astrom[4];
+    double x[4];
 
-// Lagrange weights of the nodes at 0, 1/2 and 1 of a window at fraction f.
-void ParabolaWeights(double f, double w[3]) noexcept
+    double Length() const noexcept { return x[2]; }
+
+    // Lagrange weights of the cubic through the four frames at t.
+    void Weights(double t, double w[4]) const noexcept
+    {
+        for (int k = 0; k < 4; ++k) {
+            double weight = 1.0;
+            for (int j = 0; j < 4; ++j)
+                if (j != k)
+                    weight *= (t - x[j]) / (x[k] - x[j]);
+            w[k] = weight;
+        }
+    }
+
+    // The local rotation angle of each frame, unwrapped from the window's
+    // start, and its rate (radians per day).
+    void Rotation(double rotation[4], double& rate) const noexcept
+    {
+        const double e1 = astrom[1]->eral;
+        for (int k = 0; k < 4; ++k) {
+            const double expected = kEarthRotationPerDay * x[k];
+            rotation[k] = e1 + expected + WrapPi(astrom[k]->eral - e1 - expected);
+        }
+        rate = (rotation[2] - rotation[1]) / x[2];
+    }
+};
+
+double Cubic(const double w[4], const double values[4]) noexcept
 {
-    w[0] = 2.0 * (f - 0.5) * (f - 1.0);
-    w[1] = -4.0 * f * (f - 1.0);
-    w[2] = 2.0 * f * (f - 0.5);
+    return w[0] * values[0] + w[1] * values[1] + w[2] * values[2] + w[3] * values[3];
 }
 
 // A star through one window: the observed place as a function of the time
 // since the window's start.  The CIRS direction (light deflection, annual
 // aberration, precession-nutation) changes by less than 0.5" a day and the
 // Earth rotation angle is linear in time, so both are interpolated by the
-// parabola through the window's start, middle and end, each prepared
-// exactly; the rest (polar motion, diurnal aberration, the horizon,
-// refraction) is the precise mode's model step by step.  The parabola
-// leaves about 0.1 mas of the shortest nutation terms; the observed place
-// differs from the exact one by less than 1 mas.
+// cubic through the frames, a day apart, which a catalogue's rows and a
+// row's consecutive nights share; the rest (polar motion, diurnal
+// aberration, the horizon, refraction) is the precise mode's model step by
+// step, with the window start's parameters.  The cubic leaves below 1 mas of
+// the short nutation terms (0.0235 A (2 pi / P)^4 for a term of amplitude A
+// and period P days: 0.2 mas for the 0.23" of 13.7 days, 0.3 mas for the
+// 0.009" of 5.6 days).
 class StarWindow {
 public:
-    StarWindow(const ObservedPlace::Astrometry* const frames[3], double length, double rc, double dc)
-        : middle_(*frames[1]), length_(length)
+    StarWindow(const WindowFrames& frames, double rc, double dc) : frames_(frames), start_(*frames.astrom[1])
     {
-        double p[3];
+        double p[3], cirs[3];
         eraS2c(rc, dc, p);
-        for (int k = 0; k < 3; ++k)
-            ObservedPlace::IcrsToCirs(*frames[k], p, cirs_[k]);
-        UnwrapRotation(frames, length, rotation_, rate_);
+        for (int k = 0; k < 4; ++k) {
+            ObservedPlace::IcrsToCirs(*frames.astrom[k], p, cirs);
+            for (int i = 0; i < 3; ++i)
+                cirs_[i][k] = cirs[i];
+        }
+        frames.Rotation(rotation_, rate_);
     }
 
     void At(double t, Sample& out) const noexcept
     {
-        double w[3];
-        ParabolaWeights(t / length_, w);
-        double cirs[3];
-        for (int i = 0; i < 3; ++i)
-            cirs[i] = w[0] * cirs_[0][i] + w[1] * cirs_[1][i] + w[2] * cirs_[2][i];
-        const double rotation = w[0] * rotation_[0] + w[1] * rotation_[1] + w[2] * rotation_[2];
+        double w[4];
+        frames_.Weights(t, w);
+        const double cirs[3] = {Cubic(w, cirs_[0]), Cubic(w, cirs_[1]), Cubic(w, cirs_[2])};
+        const double rotation = Cubic(w, rotation_);
         double observed[3], azimuth;
-        ObservedPlace::CirsToObserved(middle_, std::cos(rotation), std::sin(rotation), cirs, observed, azimuth);
-        ToSample(observed, azimuth, middle_.sphi, middle_.cphi, out);
+        ObservedPlace::CirsToObserved(start_, std::cos(rotation), std::sin(rotation), cirs, observed, azimuth);
+        ToSample(observed, azimuth, start_.sphi, start_.cphi, out);
     }
 
     // The hour angle's rate (radians per day).
     double HourAngleRate() const noexcept { return rate_; }
-    double CosLatitude() const noexcept { return middle_.cphi; }
+    double CosLatitude() const noexcept { return start_.cphi; }
 
 private:
-    ObservedPlace::Astrometry middle_;
-    double length_;
-    double cirs_[3][3];
-    double rotation_[3];
+    WindowFrames frames_;
+    ObservedPlace::Astrometry start_;
+    double cirs_[3][4];  // by component, then frame
+    double rotation_[4];
     double rate_;
 };
 
 // A body of the solar system through one window.  Its geocentric
 // astrometric position (ICRS, au, from ObserveBody with the geocentre as
 // the observer) and the Earth's heliocentric position are evaluated at nodes
-// across the window (every 2 h for the Moon, 6 h for the others) and
+// across the window (every 2 h for the Moon, 8 h for the others) and
 // interpolated by cubics; the parameters of the step to CIRS are the
-// parabola through the window's frames (smooth once the diurnal aberration
+// cubic through the window's frames (smooth once the diurnal aberration
 // is apart).  At each instant the observer's geocentric position is taken
 // off exactly, before light deflection and aberration as the precise model
 // orders them, so that the Moon's parallax (up to a degree, with the period
@@ -136,19 +155,20 @@ private:
 // others'.
 class BodyWindow {
 public:
-    BodyWindow(const ObservedPlace::Astrometry* const frames[3], double tt1, double tt2, double length, Body body,
-               double height, bool refraction)
-        : middle_(*frames[1]), length_(length)
+    BodyWindow(const WindowFrames& frames, double tt1, double tt2, Body body, double height, bool refraction)
+        : frames_(frames), start_(*frames.astrom[1])
     {
         if (!refraction)
-            middle_.refa = middle_.refb = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            std::copy(frames[k]->v, frames[k]->v + 3, velocity_[k]);
-            std::copy(&frames[k]->bpn[0][0], &frames[k]->bpn[0][0] + 9, &bpn_[k][0][0]);
-        }
-        UnwrapRotation(frames, length, rotation_, rotationRate_);
-        nodeCount_ = body == Body::Moon ? 13 : 5;
-        step_ = length / (nodeCount_ - 1);
+            start_.refa = start_.refb = 0.0;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i) {
+                velocity_[i][k] = frames.astrom[k]->v[i];
+                for (int j = 0; j < 3; ++j)
+                    bpn_[i][j][k] = frames.astrom[k]->bpn[i][j];
+            }
+        frames.Rotation(rotation_, rotationRate_);
+        nodeCount_ = body == Body::Moon ? 13 : 4;
+        step_ = frames.Length() / (nodeCount_ - 1);
         for (int j = 0; j < nodeCount_; ++j) {
             double heliocentric[2][3], barycentric[2][3];
             (void)eraEpv00(tt1, tt2 + step_ * j, heliocentric, barycentric);
@@ -165,17 +185,17 @@ public:
         // The observer's geocentric position (au) in the frame that turns
         // with the local rotation angle: in the meridian.
         double pv[2][3];
-        eraPvtob(0.0, std::atan2(middle_.sphi, middle_.cphi), height, 0.0, 0.0, 0.0, 0.0, pv);
+        eraPvtob(0.0, std::atan2(start_.sphi, start_.cphi), height, 0.0, 0.0, 0.0, 0.0, pv);
         observerX_ = pv[0][0] / ERFA_DAU;
         observerZ_ = pv[0][2] / ERFA_DAU;
         const double first = std::atan2(body_[0][1], body_[0][0]);
         const double last = std::atan2(body_[nodeCount_ - 1][1], body_[nodeCount_ - 1][0]);
-        rate_ = rotationRate_ - WrapPi(last - first) / length;
+        rate_ = rotationRate_ - WrapPi(last - first) / frames.Length();
     }
 
     void At(double t, Sample& out) const noexcept
     {
-        // The cubic through the four nodes around t, the parabola through
+        // The cubic through the four nodes around t, and the one through
         // the frames.
         const int first = std::clamp(static_cast<int>(std::floor(t / step_)) - 1, 0, nodeCount_ - 4);
         const double u = t / step_ - first;
@@ -185,18 +205,18 @@ public:
             return w[0] * nodes[first][i] + w[1] * nodes[first + 1][i] + w[2] * nodes[first + 2][i] +
                    w[3] * nodes[first + 3][i];
         };
-        double w3[3];
-        ParabolaWeights(t / length_, w3);
-        ObservedPlace::Astrometry astrom = middle_;
+        double wf[4];
+        frames_.Weights(t, wf);
+        ObservedPlace::Astrometry astrom = start_;
         double v2 = 0.0;
         for (int i = 0; i < 3; ++i) {
-            astrom.v[i] = w3[0] * velocity_[0][i] + w3[1] * velocity_[1][i] + w3[2] * velocity_[2][i];
+            astrom.v[i] = Cubic(wf, velocity_[i]);
             v2 += astrom.v[i] * astrom.v[i];
-            for (int k = 0; k < 3; ++k)
-                astrom.bpn[i][k] = w3[0] * bpn_[0][i][k] + w3[1] * bpn_[1][i][k] + w3[2] * bpn_[2][i][k];
+            for (int j = 0; j < 3; ++j)
+                astrom.bpn[i][j] = Cubic(wf, bpn_[i][j]);
         }
         astrom.bm1 = std::sqrt(1.0 - v2);
-        const double rotation = w3[0] * rotation_[0] + w3[1] * rotation_[1] + w3[2] * rotation_[2];
+        const double rotation = Cubic(wf, rotation_);
         const double cosR = std::cos(rotation), sinR = std::sin(rotation);
         // The observer's geocentric position from CIRS to GCRS (the
         // transposed matrix): taken off the body's, and added to the Earth's
@@ -221,19 +241,19 @@ public:
         double cirs[3], observed[3], azimuth;
         ObservedPlace::IcrsToCirs(astrom, topocentric, cirs);
         ObservedPlace::CirsToObserved(astrom, cosR, sinR, cirs, observed, azimuth);
-        ToSample(observed, azimuth, middle_.sphi, middle_.cphi, out);
+        ToSample(observed, azimuth, start_.sphi, start_.cphi, out);
         out.semidiameter = radius_ > 0.0 ? std::asin(std::min(1.0, radius_ / distance)) : 0.0;
     }
 
     double HourAngleRate() const noexcept { return rate_; }
-    double CosLatitude() const noexcept { return middle_.cphi; }
+    double CosLatitude() const noexcept { return start_.cphi; }
 
 private:
-    ObservedPlace::Astrometry middle_;
-    double length_;
-    double velocity_[3][3];  // of the frames
-    double bpn_[3][3][3];
-    double rotation_[3];
+    WindowFrames frames_;
+    ObservedPlace::Astrometry start_;
+    double velocity_[3][4];  // the frames', by component, then frame
+    double bpn_[3][3][4];
+    double rotation_[4];
     double rotationRate_ = 0.0;
     double rate_ = 0.0;
     int nodeCount_ = 0;
@@ -403,19 +423,17 @@ private:
 // the frame's TT) and diurnal aberration in the horizon step (its size as
 // eraApio forms it).  The two forms differ by the second-order term v_e v_d
 // / c^2, below 0.1 mas.
-void SeparateDiurnalAberration(double tt1, double tt2, double phi, double height,
-                               const EarthOrientationValues& orientation, ObservedPlace::Astrometry& astrom)
+void SeparateDiurnalAberration(const ObservedPlace& place, double phi, ObservedPlace::Astrometry& astrom)
 {
-    double ehpv[2][3], ebpv[2][3];
-    (void)eraEpv00(tt1, tt2, ehpv, ebpv);
+    const double* velocity = place.EarthBarycentricVelocity();
     double v2 = 0.0;
     for (int i = 0; i < 3; ++i) {
-        astrom.v[i] = ebpv[1][i] * ERFA_AULT / ERFA_DAYSEC;
+        astrom.v[i] = velocity[i] * ERFA_AULT / ERFA_DAYSEC;
         v2 += astrom.v[i] * astrom.v[i];
     }
     astrom.bm1 = std::sqrt(1.0 - v2);
     double pv[2][3];
-    eraPvtob(0.0, phi, height, orientation.xp, orientation.yp, 0.0, 0.0, pv);
+    eraPvtob(0.0, phi, place.Settings().height, place.Orientation().xp, place.Orientation().yp, 0.0, 0.0, pv);
     astrom.diurab = std::sqrt(pv[1][0] * pv[1][0] + pv[1][1] * pv[1][1]) / ERFA_CMPS;
 }
 
@@ -539,10 +557,10 @@ bool ReadEventColumns(std::string_view list, EventColumns& columns, std::string&
     }
 }
 
-// A prepared instant of a night: its start or its middle.
+// A prepared instant: a night's start.
 struct EventRows::Frame {
     bool valid = false;
-    double key[5] = {};     // 0 h of the night's local date, UTC less it, longitude, latitude, middle
+    double key[4] = {};     // 0 h of the night's local date, UTC less it, longitude, latitude
     int status = 0;         // of ObservedPlace::Prepare
     double utc1 = 0.0, utc2 = 0.0;  // quasi Julian Date (for the messages)
     double tt1 = 0.0, tt2 = 0.0;
@@ -571,46 +589,25 @@ EventRows::EventRows(const EventSettings& settings, NumberFormat format)
 
 EventRows::~EventRows() = default;
 
-const EventRows::Frame* EventRows::FrameAt(const Row& row, int night, bool middle, std::string& error)
+const EventRows::Frame* EventRows::FrameAt(const Row& row, int night, std::string& error)
 {
-    const double key[5] = {row.jd0 + night, row.utc2, row.elong, row.phi, middle ? 1.0 : 0.0};
-    Frame& frame = frames_[(2 * static_cast<std::size_t>(night) + (middle ? 1 : 0)) & (kFrameSlots - 1)];
+    const double key[4] = {row.jd0 + night, row.utc2, row.elong, row.phi};
+    Frame& frame = frames_[static_cast<std::size_t>(night + 1) & (kFrameSlots - 1)];
     if (!frame.valid || !std::equal(std::begin(key), std::end(key), std::begin(frame.key))) {
-        frame.valid = false;
         double utc1 = key[0], utc2 = key[1];
         double tt1 = 0.0, tt2 = 0.0;
-        frame.status = -1;
-        if (!middle) {
-            ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
-            double tai1, tai2;
-            if (eraUtctai(utc1, utc2, &tai1, &tai2) >= 0) {
-                (void)eraTaitt(tai1, tai2, &tt1, &tt2);
-                frame.status = 0;
-            }
-        } else {
-            std::string unused;
-            const Frame* start = FrameAt(row, night, false, unused);
-            const Frame* end = FrameAt(row, night + 1, false, unused);
-            if (start->status >= 0 && end->status >= 0) {
-                tt1 = start->tt1;
-                tt2 = start->tt2 + 0.5 * ((end->tt1 - start->tt1) + (end->tt2 - start->tt2));
-                double tai1, tai2;
-                (void)eraTttai(tt1, tt2, &tai1, &tai2);
-                if (eraTaiutc(tai1, tai2, &utc1, &utc2) >= 0)
-                    frame.status = 0;
-            }
+        ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
+        double tai1, tai2;
+        frame.status = eraUtctai(utc1, utc2, &tai1, &tai2) < 0 ? -1 : place_.Prepare(utc1, utc2, row.elong, row.phi);
+        if (frame.status >= 0) {
+            (void)eraTaitt(tai1, tai2, &tt1, &tt2);
+            frame.astrom = place_.Prepared();
+            SeparateDiurnalAberration(place_, row.phi, frame.astrom);
         }
-        if (frame.status >= 0)
-            frame.status = place_.Prepare(utc1, utc2, row.elong, row.phi);
         frame.utc1 = utc1;
         frame.utc2 = utc2;
         frame.tt1 = tt1;
         frame.tt2 = tt2;
-        if (frame.status >= 0) {
-            frame.astrom = place_.Prepared();
-            SeparateDiurnalAberration(tt1, tt2, row.phi, place_.Settings().height, place_.Orientation(),
-                                      frame.astrom);
-        }
         std::copy(std::begin(key), std::end(key), std::begin(frame.key));
         frame.valid = true;
     }
@@ -725,19 +722,24 @@ bool AppendWindow(const WindowText& text, const Model& model, const WindowSearch
 
 bool EventRows::AppendNight(const Row& row, int night, std::string& out)
 {
+    // The starts of the night before, this night, the next and the one
+    // after.
     std::string error;
-    const Frame* frames[3] = {FrameAt(row, night, false, error), FrameAt(row, night + 1, false, error), nullptr};
-    if (error.empty())
-        frames[2] = FrameAt(row, night, true, error);
+    const Frame* frames[4];
+    for (int k = 0; k < 4 && error.empty(); ++k)
+        frames[k] = FrameAt(row, night - 1 + k, error);
     if (!error.empty()) {
         out += "error: ";
         out += error;
         return false;
     }
-    const Frame& start = *frames[0];
-    const Frame& end = *frames[1];
-    const double length = (end.tt1 - start.tt1) + (end.tt2 - start.tt2);
-    const ObservedPlace::Astrometry* const astrom[3] = {&start.astrom, &frames[2]->astrom, &end.astrom};
+    const Frame& start = *frames[1];
+    WindowFrames window{};
+    for (int k = 0; k < 4; ++k) {
+        window.astrom[k] = &frames[k]->astrom;
+        window.x[k] = (frames[k]->tt1 - start.tt1) + (frames[k]->tt2 - start.tt2);
+    }
+    const double length = window.Length();
 
     // Local clock time: on a window without a step of UTC, the start's clock
     // time plus the time since it; otherwise through ERFA's UTC.
@@ -762,21 +764,22 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
                           row.body.has_value() && (*row.body == Body::Sun || *row.body == Body::Moon), appendTime};
 
     if (!row.body) {
-        const StarWindow window(astrom, length, row.rc, row.dc);
-        const WindowSearch<StarWindow> search(window, length);
-        return AppendWindow(text, window, search, nullptr, out);
+        const StarWindow star(window, row.rc, row.dc);
+        const WindowSearch<StarWindow> search(star, length);
+        return AppendWindow(text, star, search, nullptr, out);
     }
     const bool refraction = settings_.precise.pressure > 0.0;
-    const BodyWindow window(astrom, start.tt1, start.tt2, length, *row.body, settings_.precise.height, refraction);
-    const WindowSearch<BodyWindow> search(window, length);
+    const double height = settings_.precise.height;
+    const BodyWindow body(window, start.tt1, start.tt2, *row.body, height, refraction);
+    const WindowSearch<BodyWindow> search(body, length);
     if (*row.body != Body::Sun || !twilights_)
-        return AppendWindow(text, window, search, nullptr, out);
+        return AppendWindow(text, body, search, nullptr, out);
     if (!refraction)
-        return AppendWindow(text, window, search, &search, out);
+        return AppendWindow(text, body, search, &search, out);
     // Twilight is reckoned on the Sun's geometric altitude.
-    const BodyWindow geometric(astrom, start.tt1, start.tt2, length, Body::Sun, settings_.precise.height, false);
+    const BodyWindow geometric(window, start.tt1, start.tt2, Body::Sun, height, false);
     const WindowSearch<BodyWindow> twilight(geometric, length);
-    return AppendWindow(text, window, search, &twilight, out);
+    return AppendWindow(text, body, search, &twilight, out);
 }
 
 bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)

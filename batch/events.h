@@ -95,7 +95,8 @@ public:
 private:
     struct Frame;
     struct Row;
-    const Frame* FrameAt(const Row& row, int night, bool middle, std::string& error);
+    // The prepared start of night `night` of a row (-1: the day before).
+    const Frame* FrameAt(const Row& row, int night, std::string& error);
     bool AppendNight(const Row& row, int night, std::string& out);
 
     EventSettings settings_;
