@@ -144,8 +144,8 @@ private:
 // A body of the solar system through one window.  Its geocentric
 // astrometric position (ICRS, au, from ObserveBody with the geocentre as
 // the observer) and the Earth's heliocentric position are evaluated at nodes
-// across the window (every 2 h for the Moon, 8 h for the others) and
-// interpolated by cubics; the parameters of the step to CIRS are the
+// (BodyNodes: every 2 h for the Moon, 8 h for the planets, the frames a day
+// apart for the Sun) and interpolated by cubics; the parameters of the step to CIRS are the
 // cubic through the window's frames (smooth once the diurnal aberration
 // is apart).  At each instant the observer's geocentric position is taken
 // off exactly, before light deflection and aberration as the precise model
@@ -153,10 +153,37 @@ private:
 // of a day) is not interpolated; the semidiameter follows the topocentric
 // distance.  The cubics leave a few mas of the Moon's path, far less of the
 // others'.
+// A body's geocentric astrometric position (au) and the Earth's
+// heliocentric one at instants across a window (offsets in days from its
+// start, increasing), four to thirteen of them.
+struct BodyNodes {
+    int count = 0;
+    double x[13];
+    double body[13][3];
+    double earth[13][3];
+    double radius = 0.0;  // the body's radius (au), 0 for a point
+};
+
+// Fills one node from ObserveBody with the geocentre as the observer.
+void SetBodyNode(Body body, double tt1, double tt2, const double earthBarycentric[3],
+                 const double earthHeliocentric[3], double x, BodyNodes& nodes)
+{
+    const BodyDirection direction = ObserveBody(body, tt1, tt2, earthBarycentric);
+    double p[3];
+    eraS2c(direction.rc, direction.dc, p);
+    const int j = nodes.count++;
+    nodes.x[j] = x;
+    for (int i = 0; i < 3; ++i) {
+        nodes.body[j][i] = p[i] * direction.distance;
+        nodes.earth[j][i] = earthHeliocentric[i];
+    }
+    nodes.radius = direction.distance * std::sin(direction.semidiameter);
+}
+
 class BodyWindow {
 public:
-    BodyWindow(const WindowFrames& frames, double tt1, double tt2, Body body, double height, bool refraction)
-        : frames_(frames), start_(*frames.astrom[1])
+    BodyWindow(const WindowFrames& frames, const BodyNodes& nodes, double height, bool refraction)
+        : frames_(frames), nodes_(nodes), start_(*frames.astrom[1])
     {
         if (!refraction)
             start_.refa = start_.refb = 0.0;
@@ -167,43 +194,36 @@ public:
                     bpn_[i][j][k] = frames.astrom[k]->bpn[i][j];
             }
         frames.Rotation(rotation_, rotationRate_);
-        nodeCount_ = body == Body::Moon ? 13 : 4;
-        step_ = frames.Length() / (nodeCount_ - 1);
-        for (int j = 0; j < nodeCount_; ++j) {
-            double heliocentric[2][3], barycentric[2][3];
-            (void)eraEpv00(tt1, tt2 + step_ * j, heliocentric, barycentric);
-            const BodyDirection direction = ObserveBody(body, tt1, tt2 + step_ * j, barycentric[0]);
-            if (j == 0)
-                radius_ = direction.distance * std::sin(direction.semidiameter);
-            double p[3];
-            eraS2c(direction.rc, direction.dc, p);
-            for (int i = 0; i < 3; ++i) {
-                body_[j][i] = p[i] * direction.distance;
-                earth_[j][i] = heliocentric[0][i];
-            }
-        }
         // The observer's geocentric position (au) in the frame that turns
         // with the local rotation angle: in the meridian.
         double pv[2][3];
         eraPvtob(0.0, std::atan2(start_.sphi, start_.cphi), height, 0.0, 0.0, 0.0, 0.0, pv);
         observerX_ = pv[0][0] / ERFA_DAU;
         observerZ_ = pv[0][2] / ERFA_DAU;
-        const double first = std::atan2(body_[0][1], body_[0][0]);
-        const double last = std::atan2(body_[nodeCount_ - 1][1], body_[nodeCount_ - 1][0]);
-        rate_ = rotationRate_ - WrapPi(last - first) / frames.Length();
+        const int last = nodes.count - 1;
+        const double raFirst = std::atan2(nodes.body[0][1], nodes.body[0][0]);
+        const double raLast = std::atan2(nodes.body[last][1], nodes.body[last][0]);
+        rate_ = rotationRate_ - WrapPi(raLast - raFirst) / (nodes.x[last] - nodes.x[0]);
     }
 
     void At(double t, Sample& out) const noexcept
     {
         // The cubic through the four nodes around t, and the one through
         // the frames.
-        const int first = std::clamp(static_cast<int>(std::floor(t / step_)) - 1, 0, nodeCount_ - 4);
-        const double u = t / step_ - first;
-        const double a = u, b = u - 1.0, c = u - 2.0, d = u - 3.0;
-        const double w[4] = {-b * c * d / 6.0, a * c * d / 2.0, -a * b * d / 2.0, a * b * c / 6.0};
-        const auto cubic = [&](const double (*nodes)[3], int i) {
-            return w[0] * nodes[first][i] + w[1] * nodes[first + 1][i] + w[2] * nodes[first + 2][i] +
-                   w[3] * nodes[first + 3][i];
+        int first = 0;
+        while (first + 4 < nodes_.count && t > nodes_.x[first + 2])
+            ++first;
+        double w[4];
+        for (int k = 0; k < 4; ++k) {
+            double weight = 1.0;
+            for (int j = 0; j < 4; ++j)
+                if (j != k)
+                    weight *= (t - nodes_.x[first + j]) / (nodes_.x[first + k] - nodes_.x[first + j]);
+            w[k] = weight;
+        }
+        const auto cubic = [&](const double (*values)[3], int i) {
+            return w[0] * values[first][i] + w[1] * values[first + 1][i] + w[2] * values[first + 2][i] +
+                   w[3] * values[first + 3][i];
         };
         double wf[4];
         frames_.Weights(t, wf);
@@ -227,8 +247,8 @@ public:
         for (int i = 0; i < 3; ++i) {
             const double observer = astrom.bpn[0][i] * cirsObserver[0] + astrom.bpn[1][i] * cirsObserver[1] +
                                     astrom.bpn[2][i] * cirsObserver[2];
-            topocentric[i] = cubic(body_, i) - observer;
-            astrom.eh[i] = cubic(earth_, i) + observer;
+            topocentric[i] = cubic(nodes_.body, i) - observer;
+            astrom.eh[i] = cubic(nodes_.earth, i) + observer;
             em2 += astrom.eh[i] * astrom.eh[i];
         }
         astrom.em = std::sqrt(em2);
@@ -242,7 +262,7 @@ public:
         ObservedPlace::IcrsToCirs(astrom, topocentric, cirs);
         ObservedPlace::CirsToObserved(astrom, cosR, sinR, cirs, observed, azimuth);
         ToSample(observed, azimuth, start_.sphi, start_.cphi, out);
-        out.semidiameter = radius_ > 0.0 ? std::asin(std::min(1.0, radius_ / distance)) : 0.0;
+        out.semidiameter = nodes_.radius > 0.0 ? std::asin(std::min(1.0, nodes_.radius / distance)) : 0.0;
     }
 
     double HourAngleRate() const noexcept { return rate_; }
@@ -250,17 +270,13 @@ public:
 
 private:
     WindowFrames frames_;
+    const BodyNodes& nodes_;
     ObservedPlace::Astrometry start_;
     double velocity_[3][4];  // the frames', by component, then frame
     double bpn_[3][3][4];
     double rotation_[4];
     double rotationRate_ = 0.0;
     double rate_ = 0.0;
-    int nodeCount_ = 0;
-    double step_ = 0.0;
-    double body_[13][3];   // the nodes' geocentric astrometric positions (au)
-    double earth_[13][3];  // the nodes' heliocentric Earth positions (au)
-    double radius_ = 0.0;  // the body's radius (au), 0 for a point
     double observerX_ = 0.0, observerZ_ = 0.0;
 };
 
@@ -565,6 +581,11 @@ struct EventRows::Frame {
     double utc1 = 0.0, utc2 = 0.0;  // quasi Julian Date (for the messages)
     double tt1 = 0.0, tt2 = 0.0;
     ObservedPlace::Astrometry astrom{};
+    double earthBarycentric[3] = {}, earthHeliocentric[3] = {};  // au
+    // The Sun's geocentric astrometric position (au) and radius at the
+    // instant, once asked for.
+    bool sunKnown = false;
+    double sun[3] = {}, sunRadius = 0.0;
 };
 
 // A row's values.
@@ -589,7 +610,7 @@ EventRows::EventRows(const EventSettings& settings, NumberFormat format)
 
 EventRows::~EventRows() = default;
 
-const EventRows::Frame* EventRows::FrameAt(const Row& row, int night, std::string& error)
+EventRows::Frame* EventRows::FrameAt(const Row& row, int night, std::string& error)
 {
     const double key[4] = {row.jd0 + night, row.utc2, row.elong, row.phi};
     Frame& frame = frames_[static_cast<std::size_t>(night + 1) & (kFrameSlots - 1)];
@@ -603,7 +624,12 @@ const EventRows::Frame* EventRows::FrameAt(const Row& row, int night, std::strin
             (void)eraTaitt(tai1, tai2, &tt1, &tt2);
             frame.astrom = place_.Prepared();
             SeparateDiurnalAberration(place_, row.phi, frame.astrom);
+            std::copy(place_.EarthBarycentricPosition(), place_.EarthBarycentricPosition() + 3,
+                      frame.earthBarycentric);
+            std::copy(place_.EarthHeliocentricPosition(), place_.EarthHeliocentricPosition() + 3,
+                      frame.earthHeliocentric);
         }
+        frame.sunKnown = false;
         frame.utc1 = utc1;
         frame.utc2 = utc2;
         frame.tt1 = tt1;
@@ -725,7 +751,7 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
     // The starts of the night before, this night, the next and the one
     // after.
     std::string error;
-    const Frame* frames[4];
+    Frame* frames[4];
     for (int k = 0; k < 4 && error.empty(); ++k)
         frames[k] = FrameAt(row, night - 1 + k, error);
     if (!error.empty()) {
@@ -768,16 +794,45 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
         const WindowSearch<StarWindow> search(star, length);
         return AppendWindow(text, star, search, nullptr, out);
     }
+    BodyNodes nodes;
+    if (*row.body == Body::Sun) {
+        // The Sun's path is smooth enough for the frames, a day apart; each
+        // frame keeps its Sun for the nights around it.
+        for (int k = 0; k < 4; ++k) {
+            Frame& frame = *frames[k];
+            if (!frame.sunKnown) {
+                BodyNodes sun;
+                SetBodyNode(Body::Sun, frame.tt1, frame.tt2, frame.earthBarycentric, frame.earthHeliocentric, 0.0,
+                            sun);
+                std::copy(sun.body[0], sun.body[0] + 3, frame.sun);
+                frame.sunRadius = sun.radius;
+                frame.sunKnown = true;
+            }
+            const int j = nodes.count++;
+            nodes.x[j] = window.x[k];
+            std::copy(frame.sun, frame.sun + 3, nodes.body[j]);
+            std::copy(frame.earthHeliocentric, frame.earthHeliocentric + 3, nodes.earth[j]);
+            nodes.radius = frame.sunRadius;
+        }
+    } else {
+        const int count = *row.body == Body::Moon ? 13 : 4;
+        for (int j = 0; j < count; ++j) {
+            const double x = length * j / (count - 1);
+            double heliocentric[2][3], barycentric[2][3];
+            (void)eraEpv00(start.tt1, start.tt2 + x, heliocentric, barycentric);
+            SetBodyNode(*row.body, start.tt1, start.tt2 + x, barycentric[0], heliocentric[0], x, nodes);
+        }
+    }
     const bool refraction = settings_.precise.pressure > 0.0;
     const double height = settings_.precise.height;
-    const BodyWindow body(window, start.tt1, start.tt2, *row.body, height, refraction);
+    const BodyWindow body(window, nodes, height, refraction);
     const WindowSearch<BodyWindow> search(body, length);
     if (*row.body != Body::Sun || !twilights_)
         return AppendWindow(text, body, search, nullptr, out);
     if (!refraction)
         return AppendWindow(text, body, search, &search, out);
     // Twilight is reckoned on the Sun's geometric altitude.
-    const BodyWindow geometric(window, start.tt1, start.tt2, Body::Sun, height, false);
+    const BodyWindow geometric(window, nodes, height, false);
     const WindowSearch<BodyWindow> twilight(geometric, length);
     return AppendWindow(text, body, search, &twilight, out);
 }
@@ -907,9 +962,11 @@ bool ProcessEventStream(std::FILE* in, std::FILE* out, bool& readFailed, const E
                         NumberFormat format, StreamOptions options)
 {
     options.skipByteOrderMark = true;
-    // Blocks of a few rows when each row gives many lines, so that the
-    // jobs share the work and a block's output stays small.
-    options.blockBytes = std::max<std::size_t>(256, (std::size_t{1} << 18) / static_cast<std::size_t>(settings.nights));
+    // Blocks of fewer rows the more lines each row gives, so that the jobs
+    // share the work and a block's output stays near 256 KB (a block holds
+    // at least one row: one row's lines, up to some 4 MB, are the most a
+    // block keeps).
+    options.blockBytes = std::max<std::size_t>(1, (std::size_t{1} << 17) / static_cast<std::size_t>(settings.nights));
     return ProcessStream(in, out, readFailed, options,
                          [&] { return std::make_unique<EventLineCalculator>(settings, format); });
 }

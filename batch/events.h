@@ -96,7 +96,7 @@ private:
     struct Frame;
     struct Row;
     // The prepared start of night `night` of a row (-1: the day before).
-    const Frame* FrameAt(const Row& row, int night, std::string& error);
+    Frame* FrameAt(const Row& row, int night, std::string& error);
     bool AppendNight(const Row& row, int night, std::string& out);
 
     EventSettings settings_;
