@@ -141,18 +141,6 @@ private:
     double rate_;
 };
 
-// A body of the solar system through one window.  Its geocentric
-// astrometric position (ICRS, au, from ObserveBody with the geocentre as
-// the observer) and the Earth's heliocentric position are evaluated at nodes
-// (BodyNodes: every 2 h for the Moon, 8 h for the planets, the frames a day
-// apart for the Sun) and interpolated by cubics; the parameters of the step to CIRS are the
-// cubic through the window's frames (smooth once the diurnal aberration
-// is apart).  At each instant the observer's geocentric position is taken
-// off exactly, before light deflection and aberration as the precise model
-// orders them, so that the Moon's parallax (up to a degree, with the period
-// of a day) is not interpolated; the semidiameter follows the topocentric
-// distance.  The cubics leave a few mas of the Moon's path, far less of the
-// others'.
 // A body's geocentric astrometric position (au) and the Earth's
 // heliocentric one at instants across a window (offsets in days from its
 // start, increasing), four to thirteen of them.
@@ -164,13 +152,19 @@ struct BodyNodes {
     double radius = 0.0;  // the body's radius (au), 0 for a point
 };
 
-// Fills one node from ObserveBody with the geocentre as the observer.
+// Fills one node from ObserveBody with the geocentre as the observer.  The
+// direction ObserveBody gives carries the light deflection meant for the
+// body less what eraLdsun would add; eraLdsun is applied here, so that the
+// node holds the deflected direction itself, a smooth function of time (the
+// difference is not: near the Sun it changes as 1 / elongation).
 void SetBodyNode(Body body, double tt1, double tt2, const double earthBarycentric[3],
                  const double earthHeliocentric[3], double x, BodyNodes& nodes)
 {
     const BodyDirection direction = ObserveBody(body, tt1, tt2, earthBarycentric);
-    double p[3];
-    eraS2c(direction.rc, direction.dc, p);
+    double astrometric[3], sun[3], em, p[3];
+    eraS2c(direction.rc, direction.dc, astrometric);
+    eraPn(const_cast<double*>(earthHeliocentric), &em, sun);
+    eraLdsun(astrometric, sun, em, p);
     const int j = nodes.count++;
     nodes.x[j] = x;
     for (int i = 0; i < 3; ++i) {
@@ -180,6 +174,20 @@ void SetBodyNode(Body body, double tt1, double tt2, const double earthBarycentri
     nodes.radius = direction.distance * std::sin(direction.semidiameter);
 }
 
+// A body of the solar system through one window.  Its geocentric
+// astrometric position (ICRS, au, from ObserveBody with the geocentre as
+// the observer) and the Earth's heliocentric position are evaluated at nodes
+// (BodyNodes: every 2 h for the Moon, 8 h for the planets, the frames a day
+// apart for the Sun) and interpolated by cubics; the parameters of the step
+// to CIRS are the cubic through the window's frames (smooth once the
+// diurnal aberration is apart).  At each instant the observer's geocentric
+// position is taken off exactly, before aberration as the precise model
+// orders it (the light deflection is the geocentre's, which differs by
+// below 0.1 mas, the light time the observer's), so that the Moon's
+// parallax (up to a degree, with the period of a day) is not interpolated;
+// the semidiameter follows the topocentric distance.  Against the exact
+// model (ObserveBody and Observe at the instant) the place is good to
+// 0.5 mas (docs/accuracy.md).
 class BodyWindow {
 public:
     BodyWindow(const WindowFrames& frames, const BodyNodes& nodes, double height, bool refraction)
@@ -221,9 +229,24 @@ public:
                     weight *= (t - nodes_.x[first + j]) / (nodes_.x[first + k] - nodes_.x[first + j]);
             w[k] = weight;
         }
-        const auto cubic = [&](const double (*values)[3], int i) {
-            return w[0] * values[first][i] + w[1] * values[first + 1][i] + w[2] * values[first + 2][i] +
-                   w[3] * values[first + 3][i];
+        // and its derivative's (per day)
+        double dw[4];
+        for (int k = 0; k < 4; ++k) {
+            double sum = 0.0;
+            for (int m = 0; m < 4; ++m) {
+                if (m == k)
+                    continue;
+                double product = 1.0 / (nodes_.x[first + k] - nodes_.x[first + m]);
+                for (int j = 0; j < 4; ++j)
+                    if (j != k && j != m)
+                        product *= (t - nodes_.x[first + j]) / (nodes_.x[first + k] - nodes_.x[first + j]);
+                sum += product;
+            }
+            dw[k] = sum;
+        }
+        const auto cubic = [&](const double (*values)[3], int i, const double* weights) {
+            return weights[0] * values[first][i] + weights[1] * values[first + 1][i] +
+                   weights[2] * values[first + 2][i] + weights[3] * values[first + 3][i];
         };
         double wf[4];
         frames_.Weights(t, wf);
@@ -239,27 +262,31 @@ public:
         const double rotation = Cubic(wf, rotation_);
         const double cosR = std::cos(rotation), sinR = std::sin(rotation);
         // The observer's geocentric position from CIRS to GCRS (the
-        // transposed matrix): taken off the body's, and added to the Earth's
-        // heliocentric one for the light deflection (the Sun seen from the
-        // observer is not deflected, as ObserveBody arranges it).
+        // transposed matrix), taken off the body's (deflected, SetBodyNode)
+        // position; then aberration and the turn to CIRS as IcrsToCirs
+        // makes them.
         const double cirsObserver[3] = {observerX_ * cosR, observerX_ * sinR, observerZ_};
-        double topocentric[3], em2 = 0.0;
+        double geocentric[3], topocentric[3], earth[3];
         for (int i = 0; i < 3; ++i) {
             const double observer = astrom.bpn[0][i] * cirsObserver[0] + astrom.bpn[1][i] * cirsObserver[1] +
                                     astrom.bpn[2][i] * cirsObserver[2];
-            topocentric[i] = cubic(nodes_.body, i) - observer;
-            astrom.eh[i] = cubic(nodes_.earth, i) + observer;
-            em2 += astrom.eh[i] * astrom.eh[i];
+            geocentric[i] = cubic(nodes_.body, i, w);
+            topocentric[i] = geocentric[i] - observer;
+            earth[i] = cubic(nodes_.earth, i, w);
         }
-        astrom.em = std::sqrt(em2);
-        for (double& e : astrom.eh)
-            e /= astrom.em;
-        const double distance = std::sqrt(topocentric[0] * topocentric[0] + topocentric[1] * topocentric[1] +
-                                          topocentric[2] * topocentric[2]);
-        for (double& x : topocentric)
-            x /= distance;
-        double cirs[3], observed[3], azimuth;
-        ObservedPlace::IcrsToCirs(astrom, topocentric, cirs);
+        // The light time from the observer, not the geocentre: the body
+        // earlier by the difference, along its barycentric velocity (the
+        // Earth's and the geocentric position's rate, in units of c); for
+        // the Moon some 0.3".
+        const double lightTimeDifference = eraPm(topocentric) - eraPm(geocentric);  // au, times 1/c
+        for (int i = 0; i < 3; ++i)
+            topocentric[i] -= lightTimeDifference *
+                              (astrom.v[i] + cubic(nodes_.body, i, dw) * (ERFA_AULT / ERFA_DAYSEC));
+        double distance, em, aberrated[3], cirs[3], observed[3], azimuth;
+        eraPn(topocentric, &distance, topocentric);
+        em = std::sqrt(earth[0] * earth[0] + earth[1] * earth[1] + earth[2] * earth[2]);
+        eraAb(topocentric, astrom.v, em, astrom.bm1, aberrated);
+        eraRxp(astrom.bpn, aberrated, cirs);
         ObservedPlace::CirsToObserved(astrom, cosR, sinR, cirs, observed, azimuth);
         ToSample(observed, azimuth, start_.sphi, start_.cphi, out);
         out.semidiameter = nodes_.radius > 0.0 ? std::asin(std::min(1.0, nodes_.radius / distance)) : 0.0;

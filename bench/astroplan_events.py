@@ -10,7 +10,8 @@ Observer.target_rise_time, target_set_time and target_meridian_transit_time
 (which="next", horizon -0.5667 degrees, pressure 0, its default grid of 150
 points; offline IERS, UT1 - UTC 0 as tavik-calc without --eop) for every
 star and night, and tavik-calc --events on the same rows; prints the time per
-object-night of each, their ratio, and the largest difference of the times.
+object-night of each, their ratio, and how far astroplan's times are from
+tavik-calc's.
 """
 import random
 import subprocess
@@ -61,19 +62,26 @@ def main():
                          input=text, capture_output=True, text=True, check=True).stdout.splitlines()
     tavik_wall = time.perf_counter() - wall
 
-    worst = 0.0
+    differences, other = [], 0
     for line, events in zip(out, planned):
         for text_time, reference in zip(line.split("\t"), events):
             if text_time and not np.ma.is_masked(reference.jd):
                 local = Time(text_time[:19], scale="utc") - 1 * u.hour
-                worst = max(worst, abs((local - reference).to_value(u.s)))
+                difference = abs((local - reference).to_value(u.s))
+                # astroplan's "next" on its grid of 150 points can miss an
+                # event just after the start and give the one a day later.
+                if difference > 3600:
+                    other += 1
+                else:
+                    differences.append(difference)
     count = stars * nights
     print(f"astroplan  {astroplan_wall / count * 1e3:9.2f} ms per object-night (wall), "
           f"{astroplan_cpu / count * 1e3:.2f} ms CPU; {count} object-nights")
     print(f"tavik-calc {tavik_wall / count * 1e3:9.4f} ms per object-night (wall, one job, process and text "
           f"included)")
-    print(f"ratio      {astroplan_wall / tavik_wall:9.0f} x; largest difference of astroplan's times "
-          f"{worst:.1f} s")
+    print(f"ratio      {astroplan_wall / tavik_wall:9.0f} x")
+    print(f"astroplan's times against tavik-calc's: median {np.median(differences):.1f} s, largest "
+          f"{max(differences):.1f} s; {other} of {len(differences) + other} another day's event")
 
 
 if __name__ == "__main__":
