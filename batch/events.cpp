@@ -582,22 +582,7 @@ EventColumns DefaultEventColumns()
 
 bool ReadEventColumns(std::string_view list, EventColumns& columns, std::string& unknown)
 {
-    columns.clear();
-    while (true) {
-        const std::size_t comma = list.find(',');
-        const std::string_view name = list.substr(0, comma);
-        const auto* const begin = std::begin(kEventColumnNames);
-        const auto* const end = std::end(kEventColumnNames);
-        const auto* const found = std::find_if(begin, end, [&](const char* known) { return name == known; });
-        if (found == end) {
-            unknown = name;
-            return false;
-        }
-        columns.push_back(static_cast<EventColumn>(found - begin));
-        if (comma == std::string_view::npos)
-            return true;
-        list.remove_prefix(comma + 1);
-    }
+    return ReadColumnNames(list, kEventColumnNames, columns, unknown);
 }
 
 // A prepared instant: a night's start.
@@ -954,13 +939,8 @@ public:
 
     bool Append(std::string_view line, std::string& out) override
     {
-        std::string_view text = line;
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        if (text.empty() || text.front() == '#') {
-            out += text;
+        if (AppendBlankOrComment(line, out))
             return true;
-        }
         const std::size_t start = out.size();
         InputTexts fields;
         try {

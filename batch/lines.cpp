@@ -188,15 +188,8 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
 {
     if (!precise_)
         return AppendLine(line, record_, results_, format_, out);
-    // An empty line and a comment are written out as they are (without the
-    // line end, as every line).
-    std::string_view text = line;
-    if (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    if (text.empty() || text.front() == '#') {
-        out += text;
+    if (AppendBlankOrComment(line, out))
         return true;
-    }
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
@@ -206,6 +199,16 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
         AppendConversionError(e, out);
         return false;
     }
+}
+
+bool AppendBlankOrComment(std::string_view line, std::string& out)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (!line.empty() && line.front() != '#')
+        return false;
+    out += line;
+    return true;
 }
 
 void AppendEchoedText(std::string_view text, std::string& out)

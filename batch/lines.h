@@ -38,6 +38,11 @@ void AppendEchoedText(std::string_view text, std::string& out);
 // appended to `out` when there are more than fourteen.
 bool SplitLine(std::string_view line, InputTexts& fields, std::string& out);
 
+// In the modes that read rows as --precise does, an empty line or one
+// starting with "#" is written out as it is: appends it (without a final
+// CR) to `out` and returns true for such a line, false for any other.
+bool AppendBlankOrComment(std::string_view line, std::string& out);
+
 // Appends a conversion error's line: "error: " and StrToFloat's message,
 // the text it quotes shown by AppendEchoedText.
 void AppendConversionError(const EConvertError& e, std::string& out);

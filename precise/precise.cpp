@@ -173,22 +173,7 @@ PreciseColumns DefaultPreciseColumns()
 
 bool ReadPreciseColumns(std::string_view list, PreciseColumns& columns, std::string& unknown)
 {
-    columns.clear();
-    while (true) {
-        const std::size_t comma = list.find(',');
-        const std::string_view name = list.substr(0, comma);
-        const auto* const begin = std::begin(kPreciseColumnNames);
-        const auto* const end = std::end(kPreciseColumnNames);
-        const auto* const found = std::find_if(begin, end, [&](const char* known) { return name == known; });
-        if (found == end) {
-            unknown = name;
-            return false;
-        }
-        columns.push_back(static_cast<PreciseColumn>(found - begin));
-        if (comma == std::string_view::npos)
-            return true;
-        list.remove_prefix(comma + 1);
-    }
+    return ReadColumnNames(list, kPreciseColumnNames, columns, unknown);
 }
 
 double PickeringAirmass(double altitudeDeg) noexcept

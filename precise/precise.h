@@ -116,6 +116,30 @@ PreciseColumns DefaultPreciseColumns();
 // empty name between commas, is not one either).
 bool ReadPreciseColumns(std::string_view list, PreciseColumns& columns, std::string& unknown);
 
+// The same for any list of names: a column is the index of its name in
+// `names`, as the enum `Column`.
+template <class Column, std::size_t N>
+bool ReadColumnNames(std::string_view list, const char* const (&names)[N], std::vector<Column>& columns,
+                     std::string& unknown)
+{
+    columns.clear();
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        std::size_t k = 0;
+        while (k < N && name != names[k])
+            ++k;
+        if (k == N) {
+            unknown = name;
+            return false;
+        }
+        columns.push_back(static_cast<Column>(k));
+        if (comma == std::string_view::npos)
+            return true;
+        list.remove_prefix(comma + 1);
+    }
+}
+
 // Air mass of an observed altitude by Pickering (2002), "The Southern Limits
 // of the Ancient Star Catalog", DIO 12: 1 / sin(h + 244 / (165 + 47 h^1.1)),
 // h in degrees, meant for the apparent (refracted) altitude.  Given: h in
