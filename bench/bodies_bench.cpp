@@ -1,6 +1,7 @@
 // The observed places of solar-system bodies as an event solver evaluates
 // them: instants 7 minutes apart through ten years at one site (La Palma),
 // each prepared once (ObservedPlace::Prepare) and the body observed there:
+//   BM_ObserveBody              ObserveBody(body, place) alone
 //   BM_PrepareObserveStar       Prepare + Observe of a star (the baseline)
 //   BM_PrepareObserveBody       Prepare + ObserveBody(body, place) + Observe:
 //                               one evaluation of a body's altitude
@@ -59,6 +60,18 @@ void BM_PrepareObserveBody(benchmark::State& state)
     state.SetLabel(tavik::BodyName(body));
 }
 
+// ObserveBody alone, at one prepared instant (its cost does not depend on
+// the instant).
+void BM_ObserveBody(benchmark::State& state)
+{
+    const tavik::Body body = BodyOf(state);
+    tavik::ObservedPlace place(tavik::PreciseSettings{});
+    place.Prepare(kStart, 0.3, kElong, kPhi);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tavik::ObserveBody(body, place));
+    state.SetLabel(tavik::BodyName(body));
+}
+
 void BM_PrepareObserveBodyEpv00(benchmark::State& state)
 {
     const tavik::Body body = BodyOf(state);
@@ -84,6 +97,7 @@ void Bodies(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
+BENCHMARK(BM_ObserveBody)->Apply(Bodies);
 BENCHMARK(BM_PrepareObserveStar);
 BENCHMARK(BM_PrepareObserveBody)->Apply(Bodies);
 BENCHMARK(BM_PrepareObserveBodyEpv00)->Apply(Bodies);
