@@ -45,21 +45,6 @@ void BM_PrepareObserveStar(benchmark::State& state)
     }
 }
 
-void BM_PrepareObserveBody(benchmark::State& state)
-{
-    const tavik::Body body = BodyOf(state);
-    tavik::ObservedPlace place(tavik::PreciseSettings{});
-    int k = 0;
-    for (auto _ : state) {
-        place.Prepare(kStart, (k++ % kInstants) * kStep, kElong, kPhi);
-        const tavik::BodyDirection d = tavik::ObserveBody(body, place);
-        double alt, az;
-        place.Observe(d.rc, d.dc, alt, az);
-        benchmark::DoNotOptimize(alt);
-    }
-    state.SetLabel(tavik::BodyName(body));
-}
-
 // ObserveBody alone, at one prepared instant (its cost does not depend on
 // the instant).
 void BM_ObserveBody(benchmark::State& state)
@@ -72,21 +57,38 @@ void BM_ObserveBody(benchmark::State& state)
     state.SetLabel(tavik::BodyName(body));
 }
 
-void BM_PrepareObserveBodyEpv00(benchmark::State& state)
+// Prepare, the body, Observe at each instant; the body from the prepared
+// place, or with eraEpv00 evaluated again.
+void PrepareObserveBody(benchmark::State& state, bool epv00)
 {
     const tavik::Body body = BodyOf(state);
     tavik::ObservedPlace place(tavik::PreciseSettings{});
     int k = 0;
     for (auto _ : state) {
         place.Prepare(kStart, (k++ % kInstants) * kStep, kElong, kPhi);
-        double tt1, tt2;
-        place.PreparedTT(tt1, tt2);
-        const tavik::BodyDirection d = tavik::ObserveBody(body, tt1, tt2, place.ObserverBarycentric());
+        tavik::BodyDirection d;
+        if (epv00) {
+            double tt1, tt2;
+            place.PreparedTT(tt1, tt2);
+            d = tavik::ObserveBody(body, tt1, tt2, place.ObserverBarycentric());
+        } else {
+            d = tavik::ObserveBody(body, place);
+        }
         double alt, az;
         place.Observe(d.rc, d.dc, alt, az);
         benchmark::DoNotOptimize(alt);
     }
     state.SetLabel(tavik::BodyName(body));
+}
+
+void BM_PrepareObserveBody(benchmark::State& state)
+{
+    PrepareObserveBody(state, false);
+}
+
+void BM_PrepareObserveBodyEpv00(benchmark::State& state)
+{
+    PrepareObserveBody(state, true);
 }
 
 void Bodies(benchmark::internal::Benchmark* b)
