@@ -71,6 +71,12 @@ struct BodyDirection {
 //    barycentric velocity, the aberration is that of the topocentric
 //    direction, and the Moon's topocentric parallax is in the direction
 //    itself.
+// 6) ERFA gives the planets for 1000 to 3000 AD (eraPlan94's status +1
+//    outside, not reported here) and the Moon best within a few centuries
+//    of 2000; the directions stay finite at any date.
+// 7) This evaluates eraEpv00 (some 25 us); the overload below takes the
+//    Earth from the prepared model instead (about 2 us with the Sun, 4 us
+//    with the Moon): an event solver wants that one.
 BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observerBarycentric[3]);
 
 // The same at the instant `place` has prepared (its TT, the observer's

@@ -21,12 +21,13 @@ constexpr double kStepsPerDay = 16.0;
 //   angles (X, Y, s, EO): 1 microarcsecond = 4.848e-12 rad.
 //   velocity: an error dv turns the aberration by dv/c, so 1 microarcsecond
 //     is 4.848e-12 * c = 4.848e-12 * 173.1446 au/d = 8.39e-10 au/d.
-//   (the Earth's heliocentric velocity only moves the Sun back over its
-//   light time, ObserveBody, where 8.39e-10 au/d is a few centimetres).
 //   positions: 1e-9 au; with no parallax the barycentric position is not
 //     used for the star, and the heliocentric one only sets the direction
 //     and distance of the Sun for light deflection (at most 1.75 arcsec at
 //     the limb), where 1e-9 au is far below a microarcsecond.
+//   the Earth's heliocentric velocity: the velocity's limit; it only moves
+//     the Sun back over its light time (ObserveBody), where 8.39e-10 au/d
+//     is a few centimetres.
 constexpr double kAngleLimit = 8.0 * 4.848e-12;
 constexpr double kVelocityLimit = 8.0 * 8.39e-10;
 constexpr double kPositionLimit = 8.0 * 1e-9;
@@ -224,7 +225,6 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height,
             orientation.xp, orientation.yp, sp, refa_, refb_, &astrom);
     for (int i = 0; i < 3; ++i) {
-        astrom_.eb[i] = astrom.eb[i];
         astrom_.eh[i] = astrom.eh[i];
         astrom_.v[i] = astrom.v[i];
         for (int j = 0; j < 3; ++j)
@@ -246,6 +246,8 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     tt1_ = tt1;
     tt2_ = tt2;
     earth_ = *slow;
+    for (int i = 0; i < 3; ++i)
+        observerBarycentric_[i] = astrom.eb[i];
 
     // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
     double hours = eraAnp(theta - slow->t[kEo] + elong) * kHoursPerRadian;

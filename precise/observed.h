@@ -93,11 +93,12 @@ public:
 
     // The observer's barycentric position at the prepared instant (au,
     // BCRS): the Earth's plus the site's, eraASTROM's eb.
-    const double* ObserverBarycentric() const noexcept { return astrom_.eb; }
+    const double* ObserverBarycentric() const noexcept { return observerBarycentric_; }
 
     // The Earth's barycentric position (au) and velocity (au/d) and its
-    // heliocentric position (au) and velocity (au/d) at the prepared instant, as the model uses
-    // them (eraEpv00's, interpolated as Prepare's note 2 says).
+    // heliocentric position (au) and velocity (au/d) at the prepared
+    // instant, as the model has them (eraEpv00's, interpolated as Prepare's
+    // note 2 says).
     const double* EarthBarycentricPosition() const noexcept { return earth_.t; }
     const double* EarthBarycentricVelocity() const noexcept { return earth_.t + 3; }
     const double* EarthHeliocentricPosition() const noexcept { return earth_.t + 6; }
@@ -142,7 +143,6 @@ public:
     // Observe uses: ERFA's eraASTROM without what a star without space
     // motion does not need.
     struct Astrometry {
-        double eb[3];      // observer's barycentric position (au)
         double eh[3];      // Sun to observer unit vector
         double em;         // Sun to observer distance (au)
         double v[3];       // observer's barycentric velocity (units of c)
@@ -240,8 +240,11 @@ private:
     };
     double* Direction(double rc, double dc) const noexcept;
     mutable std::unique_ptr<DirectionSlot[]> directions_{new DirectionSlot[kDirectionSlots]};
+    // The prepared instant's TT, slow terms and the observer's barycentric
+    // position (au), for the bodies of the solar system.
     double tt1_ = 0.0, tt2_ = 0.0;
-    SlowTerms earth_{};  // the slow terms of the prepared instant
+    SlowTerms earth_{};
+    double observerBarycentric_[3] = {};
     double cosEral_ = 1.0, sinEral_ = 0.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;

@@ -4,7 +4,8 @@
 // Reads lines "BODY UTC1 UTC2 ELONG PHI HEIGHT" (angles in degrees, height in
 // metres; DUT1 0, no polar motion, no refraction) and prints
 // "ALT AZ DISTANCE SEMIDIAMETER" (degrees, degrees, au, arcsec) for each, or
-// "error ..." for a line it cannot take.
+// "error ..." for a line it cannot take.  The body comes from the prepared
+// place (ObserveBody(body, place)), as an event solver takes it.
 #include <erfam.h>
 
 #include <cstdio>
@@ -36,9 +37,7 @@ int main()
             std::printf("error unacceptable date\n");
             continue;
         }
-        double tt1, tt2;
-        place.PreparedTT(tt1, tt2);
-        const tavik::BodyDirection d = tavik::ObserveBody(*body, tt1, tt2, place.ObserverBarycentric());
+        const tavik::BodyDirection d = tavik::ObserveBody(*body, place);
         double alt, az;
         place.Observe(d.rc, d.dc, alt, az);
         std::printf("%.12f %.12f %.12e %.9f\n", alt, az, d.distance, d.semidiameter * ERFA_DR2AS);

@@ -152,6 +152,24 @@ TEST(Bodies, Semidiameters)
     EXPECT_LT(moonMax, 17.1);
 }
 
+// Far from the ephemerides' years every body still has a finite direction,
+// and an instant that is not a number gives one that is not either (in
+// bounded time: the light-time and Kepler iterations have their limits).
+TEST(Bodies, AnyInstantEndsWithoutFault)
+{
+    const double observer[3] = {-0.18, 0.89, 0.39};
+    for (double jd : {0.0, 1e6, ERFA_DJ00, 5373484.0 /* 9999 AD */}) {
+        for (int i = 0; i < 9; ++i) {
+            const tavik::BodyDirection d = tavik::ObserveBody(static_cast<Body>(i), jd, 0.0, observer);
+            EXPECT_TRUE(std::isfinite(d.rc) && std::isfinite(d.dc) && d.distance > 0.0)
+                << tavik::BodyName(static_cast<Body>(i)) << " at JD " << jd;
+        }
+    }
+    const double nan = std::nan("");
+    const tavik::BodyDirection d = tavik::ObserveBody(Body::Mars, ERFA_DJ00, nan, observer);
+    EXPECT_TRUE(std::isnan(d.rc) || std::isnan(d.dc));
+}
+
 // The RA field's names: lower case and exact, nothing around them.
 TEST(Bodies, Names)
 {
