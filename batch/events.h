@@ -8,11 +8,14 @@
 // output line per night: the columns' texts joined by TABs, times as ISO 8601
 // local clock time with the zone, rounded to the nearest second.
 //
-// Rise and set are the instants the object's altitude crosses the horizon
-// (geometric altitude, or with a pressure the refracted one); transit is the
-// upper culmination, the instant its observed hour angle is 0.  The first of
-// each event in the window is given; an event the window does not hold is an
-// empty text.
+// The object is a star (ICRS place) or, named in the RA-hours field, the
+// Sun, the Moon or a planet (ObserveBody).  Rise and set are the instants
+// its altitude crosses the horizon (geometric altitude, or with a pressure
+// the refracted one; for the Sun and the Moon the upper limb's); transit is
+// the upper culmination, the instant its observed hour angle is 0; the
+// Sun's twilights are its centre's geometric altitude crossing -6, -12 and
+// -18 degrees.  The first of each event in the window is given; an event
+// the window does not hold is an empty text.
 #pragma once
 
 #include <array>
@@ -78,9 +81,11 @@ struct EventSettings {
 };
 
 // The rows of one stream.  Memory stays the same whatever the number of
-// rows and nights: the instants a night's search interpolates between are
-// kept for the nights met lately, so that rows with the same site and start
-// (a catalogue observed over the same nights) prepare them once.
+// rows and nights (but for the lines of the row at hand, which its caller
+// holds): the instants a night's search interpolates between are kept for
+// the nights met lately, in a table of fixed size, so that rows with the
+// same site and start (a catalogue observed over the same nights) prepare
+// them once.
 class EventRows {
 public:
     EventRows(const EventSettings& settings, NumberFormat format);
