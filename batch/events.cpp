@@ -54,12 +54,27 @@ void ToSample(const double observed[3], double azimuth, double sphi, double cphi
     out.hourAngle = (v0 != 0.0 || v1 != 0.0) ? -std::atan2(v1, v0) : 0.0;
 }
 
+double Cubic(const double w[4], const double values[4]) noexcept
+{
+    return w[0] * values[0] + w[1] * values[1] + w[2] * values[2] + w[3] * values[3];
+}
+
 // The frames a window interpolates between: the starts of the night
 // before, of its own, of the next and of the one after, prepared exactly,
 // at TT offsets x (days) from the window's start; the window is [0, x[2]).
 struct WindowFrames {
     const ObservedPlace::Astrometry* astrom[4];
     double x[4];
+    // On a window that holds a step of UTC (a leap second) the model's UT1,
+    // UTC plus a DUT1 that does not step with it, steps too; there the
+    // rotation angle is computed at each instant as Prepare does
+    // (RotationAt), elsewhere it is the cubic through the frames.
+    std::function<double(double)> exactRotation;
+
+    double RotationAt(double t, const double w[4], const double rotation[4]) const
+    {
+        return exactRotation ? exactRotation(t) : Cubic(w, rotation);
+    }
 
     double Length() const noexcept { return x[2]; }
 
@@ -87,11 +102,6 @@ struct WindowFrames {
         rate = (rotation[2] - rotation[1]) / x[2];
     }
 };
-
-double Cubic(const double w[4], const double values[4]) noexcept
-{
-    return w[0] * values[0] + w[1] * values[1] + w[2] * values[2] + w[3] * values[3];
-}
 
 // A star through one window: the observed place as a function of the time
 // since the window's start.  The CIRS direction (light deflection, annual
@@ -123,7 +133,7 @@ public:
         double w[4];
         frames_.Weights(t, w);
         const double cirs[3] = {Cubic(w, cirs_[0]), Cubic(w, cirs_[1]), Cubic(w, cirs_[2])};
-        const double rotation = Cubic(w, rotation_);
+        const double rotation = frames_.RotationAt(t, w, rotation_);
         double observed[3], azimuth;
         ObservedPlace::CirsToObserved(start_, std::cos(rotation), std::sin(rotation), cirs, observed, azimuth);
         ToSample(observed, azimuth, start_.sphi, start_.cphi, out);
@@ -259,7 +269,7 @@ public:
                 astrom.bpn[i][j] = Cubic(wf, bpn_[i][j]);
         }
         astrom.bm1 = std::sqrt(1.0 - v2);
-        const double rotation = Cubic(wf, rotation_);
+        const double rotation = frames_.RotationAt(t, wf, rotation_);
         const double cosR = std::cos(rotation), sinR = std::sin(rotation);
         // The observer's geocentric position from CIRS to GCRS (the
         // transposed matrix), taken off the body's (deflected, SetBodyNode)
@@ -778,10 +788,29 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
         window.x[k] = (frames[k]->tt1 - start.tt1) + (frames[k]->tt2 - start.tt2);
     }
     const double length = window.Length();
+    const bool plainWindow = std::fabs(length - 1.0) < 1e-10;
+    if (!plainWindow) {
+        // The local rotation angle as Prepare forms it: the Earth rotation
+        // angle of UT1 from the instant's UTC, plus the site's adjusted
+        // longitude (the start's local angle less its rotation angle).
+        const auto earthRotation = [this, &start](double t) {
+            double tai1, tai2, utc1, utc2, ut11, ut12;
+            (void)eraTttai(start.tt1, start.tt2 + t, &tai1, &tai2);
+            (void)eraTaiutc(tai1, tai2, &utc1, &utc2);
+            EarthOrientationValues orientation;
+            orientation.dut1 = settings_.precise.dut1;
+            std::size_t day = 0;
+            if (settings_.precise.earthOrientation != nullptr)
+                (void)settings_.precise.earthOrientation->At(utc1, utc2, day, orientation);
+            (void)eraUtcut1(utc1, utc2, orientation.dut1, &ut11, &ut12);
+            return eraEra00(ut11, ut12);
+        };
+        const double longitude = start.astrom.eral - earthRotation(0.0);
+        window.exactRotation = [earthRotation, longitude](double t) { return earthRotation(t) + longitude; };
+    }
 
     // Local clock time: on a window without a step of UTC, the start's clock
     // time plus the time since it; otherwise through ERFA's UTC.
-    const bool plainWindow = std::fabs(length - 1.0) < 1e-10;
     const auto appendTime = [&](double t, std::string& text) {
         if (plainWindow) {
             AppendLocalTime(row.jd0, row.seconds + night * ERFA_DAYSEC + t * ERFA_DAYSEC, row.zone, false, text);

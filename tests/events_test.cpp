@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -256,6 +257,33 @@ TEST(Events, StarsAgreeWithABisectionOnErfa)
     }
 }
 
+// Random stars at random sites and dates, one night each: every event
+// against the bisection (a catalogue's worth of the cases above, the
+// grazing ones included when they come).
+TEST(Events, RandomStarsAgreeWithABisectionOnErfa)
+{
+    std::mt19937_64 random(2027);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::string input;
+    std::vector<Row> rows;
+    for (int k = 0; k < 24; ++k) {
+        const Row row{1990 + static_cast<int>(40 * u(random)), 1 + static_cast<int>(12 * u(random)),
+                      1 + static_cast<int>(28 * u(random)), std::floor(24 * u(random)), std::floor(60 * u(random)),
+                      std::round(26 * u(random)) - 12, std::asin(2 * u(random) - 1) * ERFA_DR2D,
+                      360 * u(random) - 180, 24 * u(random), std::asin(2 * u(random) - 1) * ERFA_DR2D};
+        rows.push_back(row);
+        input += Text(row) + "\n";
+    }
+    std::string out, err;
+    ASSERT_EQ(RunCommandInMemory({"--events", kAllStarColumns}, input, out, err), 0) << err;
+    const std::vector<std::string> lines = Split(out, '\n');
+    ASSERT_EQ(lines.size(), rows.size() + 1);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(Text(rows[k]));
+        ExpectAgrees(lines[k], Bisection(rows[k], 0.0).Events(0, tavik::kStandardHorizon));
+    }
+}
+
 // The first rise of a window that holds two is the one given.
 TEST(Events, TheFirstOfTwoRisesIsGiven)
 {
@@ -277,18 +305,24 @@ TEST(Events, RefractedAltitudeWithAPressure)
     ExpectAgrees(out.substr(0, out.size() - 1), Bisection(row, 1013.25).Events(0, 0.0));
 }
 
-// Windows that hold the leap second at the end of 2016 are 86,401 s long,
-// and each starts at the row's clock time.
+// Windows that hold a leap second are 86,401 s long, each starts at the
+// row's clock time, and the events after the leap second keep the model's
+// UT1 (UTC plus a DUT1 that does not step with it).
 TEST(Events, NightsAcrossALeapSecond)
 {
-    const Row row{2016, 12, 30, 23, 0, 1, 48, 11, 13.0, 10.0};
-    std::string out, err;
-    ASSERT_EQ(RunCommandInMemory({"--events", "--nights", "4", kAllStarColumns}, Text(row) + "\n", out, err), 0);
-    const std::vector<std::string> lines = Split(out, '\n');
-    ASSERT_EQ(lines.size(), 5u) << out;
-    const Bisection bisection(row, 0.0);
-    for (int night = 0; night < 4; ++night)
-        ExpectAgrees(lines[static_cast<std::size_t>(night)], bisection.Events(night, tavik::kStandardHorizon));
+    const Row rows[] = {{2016, 12, 30, 23, 0, 1, 48, 11, 13.0, 10.0},
+                        {1998, 12, 30, 2, 42, 8, 79.3779, 50.3587, 13.18, -5.4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Text(row));
+        std::string out, err;
+        ASSERT_EQ(RunCommandInMemory({"--events", "--nights", "4", kAllStarColumns}, Text(row) + "\n", out, err),
+                  0);
+        const std::vector<std::string> lines = Split(out, '\n');
+        ASSERT_EQ(lines.size(), 5u) << out;
+        const Bisection bisection(row, 0.0);
+        for (int night = 0; night < 4; ++night)
+            ExpectAgrees(lines[static_cast<std::size_t>(night)], bisection.Events(night, tavik::kStandardHorizon));
+    }
 }
 
 std::string BodyText(const Row& r, const char* body)
@@ -375,6 +409,7 @@ TEST(Events, MoonAndPlanets)
         {"the Moon at 65 S", {2027, 3, 2, 18, 0, -3, -65, -60, 0, 0}, "moon"},
         {"Jupiter", {2027, 6, 21, 12, 0, 1, 50, 10, 0, 0}, "jupiter"},
         {"Venus", {2027, 6, 21, 12, 0, 1, 50, 10, 0, 0}, "venus"},
+        {"Mars across the leap second of 1998", {1999, 1, 1, 2, 42, 8, 79.3779, 50.3587, 0, 0}, "mars"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
