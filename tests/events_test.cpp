@@ -524,6 +524,15 @@ TEST(Events, Errors)
         EXPECT_EQ(err, "");
     }
 
+    // A comment and an empty line are written out once, whatever the nights.
+    {
+        std::string out, err;
+        EXPECT_EQ(RunCommandInMemory({"--events", "--nights", "3", "--columns=rise"}, "# a catalogue\n\r\n", out,
+                                     err),
+                  0);
+        EXPECT_EQ(out, "# a catalogue\n\n");
+    }
+
     // Values ERFA takes but cannot make a place of.
     std::string out, err;
     EXPECT_EQ(RunCommandInMemory({"--events", "--height", "1e300"}, good, out, err), 1);
