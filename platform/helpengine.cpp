@@ -103,7 +103,8 @@ void HelpEngine::OpenWindow(QWidget* owner)
 {
     // A window of its own (a screen reader meets a window with its title),
     // holding the contents: a browser whose links Tab and Shift+Tab go
-    // through and Return follows.
+    // through and Return follows, with a caret the arrow keys move (a
+    // screen reader reads the line the caret reaches).
     auto* window = new HelpWindow();
     window_ = window;
     window_->setObjectName(QStringLiteral("help"));
@@ -115,6 +116,7 @@ void HelpEngine::OpenWindow(QWidget* owner)
     contents_->setAccessibleName(QStringLiteral("contents"));
     contents_->setOpenExternalLinks(false);
     contents_->setFrameShape(QFrame::NoFrame);
+    contents_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     window->setCentralWidget(contents_);
     window_->setFocusProxy(contents_);
 
