@@ -226,6 +226,19 @@ std::string Echoed(std::string_view argument)
     return text;
 }
 
+// A whole number from 1 to `high`: the option's value, in full.
+bool ReadCount(std::string_view value, unsigned high, unsigned& count)
+{
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return ec == std::errc{} && end == value.data() + value.size() && count >= 1 && count <= high;
+}
+
+std::string CountMessage(const char* option, unsigned high, std::string_view value)
+{
+    return std::string("option '") + option + "' needs a whole number from 1 to " + std::to_string(high) +
+           ", not '" + Echoed(value) + "'";
+}
+
 template <class Names>
 std::string ColumnNames(const Names& known)
 {
@@ -309,12 +322,10 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (match == OptionMatch::Missing)
             return UsageError(err, "option '--nights' needs a number");
         if (match == OptionMatch::Value) {
-            int nights = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), nights);
-            if (ec != std::errc{} || end != value.data() + value.size() || nights < 1 || nights > kMaxNights)
-                return UsageError(err, "option '--nights' needs a whole number from 1 to " +
-                                           std::to_string(kMaxNights) + ", not '" + Echoed(value) + "'");
-            eventSettings.nights = nights;
+            unsigned nights = 0;
+            if (!ReadCount(value, kMaxNights, nights))
+                return UsageError(err, CountMessage("--nights", kMaxNights, value));
+            eventSettings.nights = static_cast<int>(nights);
             eventOptionGiven = "--nights";
             continue;
         }
@@ -335,10 +346,8 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             return UsageError(err, "option '--jobs' needs a number");
         if (match == OptionMatch::Value) {
             unsigned jobs = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-            if (ec != std::errc{} || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
-                return UsageError(err, "option '--jobs' needs a whole number from 1 to " + std::to_string(kMaxJobs) +
-                                           ", not '" + Echoed(value) + "'");
+            if (!ReadCount(value, kMaxJobs, jobs))
+                return UsageError(err, CountMessage("--jobs", kMaxJobs, value));
             options.jobs = jobs;
             continue;
         }

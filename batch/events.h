@@ -66,7 +66,7 @@ EventColumns DefaultEventColumns();
 bool ReadEventColumns(std::string_view list, EventColumns& columns, std::string& unknown);
 
 // The nights a row may ask for (--nights): 1 to 36,600 (a century).
-inline constexpr int kMaxNights = 36600;
+inline constexpr unsigned kMaxNights = 36600;
 
 // The altitude of rise and set without --horizon and without refraction:
 // the standard refraction at the horizon, 34' (degrees).
