@@ -1,5 +1,7 @@
 #include "precise/bodies.h"
 
+#include <algorithm>
+
 #include <erfa.h>
 #include <erfam.h>
 
@@ -176,9 +178,15 @@ BodyDirection Direction(Body body, double tt1, double tt2, const double observer
 
 std::optional<Body> BodyFromName(std::string_view name)
 {
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (name == kNames[i])
+    // Any mix of cases ("Sun", "MOON"), as an observer may write a name;
+    // ASCII only, never the C library's locale.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        const std::string_view known = kNames[i];
+        if (name.size() == known.size() &&
+            std::equal(name.begin(), name.end(), known.begin(), [&](char a, char b) { return lower(a) == b; }))
             return static_cast<Body>(i);
+    }
     return std::nullopt;
 }
 

@@ -14,8 +14,8 @@ class ObservedPlace;
 
 enum class Body : std::uint8_t { Sun, Moon, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune };
 
-// "sun" ... "neptune" as typed in the RA-hours field (lower case, exact);
-// nullopt otherwise.
+// "sun" ... "neptune" as typed in the RA-hours field, in any case ("Sun",
+// "MOON"), nothing around them; nullopt otherwise.
 std::optional<Body> BodyFromName(std::string_view name);
 // The name BodyFromName reads ("sun" ... "neptune").
 const char* BodyName(Body body);

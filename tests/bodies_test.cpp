@@ -170,7 +170,7 @@ TEST(Bodies, AnyInstantEndsWithoutFault)
     EXPECT_TRUE(std::isnan(d.rc) || std::isnan(d.dc));
 }
 
-// The RA field's names: lower case and exact, nothing around them.
+// The RA field's names: in any case, nothing around them.
 TEST(Bodies, Names)
 {
     const char* names[] = {"sun", "moon", "mercury", "venus", "mars", "jupiter", "saturn", "uranus", "neptune"};
@@ -181,7 +181,10 @@ TEST(Bodies, Names)
         EXPECT_STREQ(tavik::BodyName(*body), names[i]);
     }
     using namespace std::string_view_literals;
-    for (std::string_view other : {""sv, "Sun"sv, "SUN"sv, " sun"sv, "sun "sv, "su"sv, "suns"sv, "earth"sv, "pluto"sv,
+    EXPECT_EQ(tavik::BodyFromName("Sun"), tavik::Body::Sun);
+    EXPECT_EQ(tavik::BodyFromName("MOON"), tavik::Body::Moon);
+    EXPECT_EQ(tavik::BodyFromName("Jupiter"), tavik::Body::Jupiter);
+    for (std::string_view other : {""sv, " sun"sv, "sun "sv, "su"sv, "suns"sv, "earth"sv, "pluto"sv,
                                    "moon\0"sv, "12"sv, "luna"sv}) {
         EXPECT_FALSE(tavik::BodyFromName(other).has_value()) << "\"" << other << "\"";
     }

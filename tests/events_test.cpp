@@ -506,7 +506,7 @@ TEST(Events, Errors)
         {"2027\t3\t14\t12\t0\t1\t50\t10\tpluto",
          "'pluto' is neither a right ascension nor a body (sun, moon, mercury, venus, mars, jupiter, saturn, uranus, "
          "neptune)"},
-        {"2027\t3\t14\t12\t0\t1\t50\t10\tSun", "'Sun' is neither a right ascension nor a body (sun, moon, "
+        {"2027\t3\t14\t12\t0\t1\t50\t10\tearth", "'earth' is neither a right ascension nor a body (sun, moon, "
          "mercury, venus, mars, jupiter, saturn, uranus, neptune)"},
         {"2027\t3\t14\t12\t0\t1\t50\t10\tmoon\t\t\t-5", "the fields after the body 'moon' must be empty, not '-5'"},
         {"2027\t3\t14\t12\t0\t1\t50\t10\tsun\x1b[2J", "'sun\\x1b[2J' is neither a right ascension nor a body (sun, "
