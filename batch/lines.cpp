@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "calc/exceptions.h"
 
 namespace tavik {
@@ -103,26 +107,42 @@ void AppendConversionError(const EConvertError& e, std::string& out)
 
 // Splits a line (without its line end) into its fields, the missing ones
 // empty, after dropping one final CR.  Returns false with the error line
-// appended to `out` when there are more than fourteen.
+// appended to `out` when there are more than fourteen.  The TABs are found
+// sixteen bytes at a time (a row's fields are short: one library call per
+// field would cost more than the search).
 bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     fields = {};
     std::size_t count = 0;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (true) {
-        const auto* tab =
-            p == end ? nullptr : static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
-        const char* fieldEnd = tab != nullptr ? tab : end;
+    const char* const begin = line.data();
+    const std::size_t size = line.size();
+    std::size_t fieldStart = 0;
+    const auto tabAt = [&](std::size_t k) {
         if (count < kInputCount)
-            fields[count] = std::string_view(p, static_cast<std::size_t>(fieldEnd - p));
+            fields[count] = std::string_view(begin + fieldStart, k - fieldStart);
         ++count;
-        if (tab == nullptr)
-            break;
-        p = tab + 1;
+        fieldStart = k + 1;
+    };
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; k + 16 <= size; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + k));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+        while (mask != 0) {
+            tabAt(k + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
     }
+#endif
+    for (; k < size; ++k)
+        if (begin[k] == '\t')
+            tabAt(k);
+    if (count < kInputCount)
+        fields[count] = std::string_view(begin + fieldStart, size - fieldStart);
+    ++count;
     if (count > kInputCount) {
         out += "error: expected 14 tab-separated fields, got ";
         char number[24];
