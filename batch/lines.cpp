@@ -114,7 +114,6 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    fields = {};
     std::size_t count = 0;
     const char* const begin = line.data();
     const std::size_t size = line.size();
@@ -143,6 +142,8 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
     if (count < kInputCount)
         fields[count] = std::string_view(begin + fieldStart, size - fieldStart);
     ++count;
+    for (std::size_t missing = count; missing < kInputCount; ++missing)
+        fields[missing] = {};
     if (count > kInputCount) {
         out += "error: expected 14 tab-separated fields, got ";
         char number[24];

@@ -281,20 +281,20 @@ Digits15 Digits15General(ext magnitude) noexcept
 
 namespace {
 
-// The text of a finite non-zero value from its digits and sign.
+// The text of a finite non-zero value from its digits and sign, into `out`
+// (room for kMaxNumberText characters: the fixed form writes whole blocks of
+// digits and keeps what it needs).
 char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) noexcept
 {
-    // The fifteen digits as characters (seven, then eight, in 32-bit steps
-    // of two digits), then without trailing zeros.
+    // The fifteen digits as characters, in pairs (seven digits, then eight),
+    // followed by zeros; then the count without trailing zeros.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    const auto writePair = [](std::uint32_t pair, char* to) {
-        to[0] = kPairs[pair * 2];
-        to[1] = kPairs[pair * 2 + 1];
-    };
-    char digits[16];
+    const auto writePair = [](std::uint32_t pair, char* to) { std::memcpy(to, kPairs + 2 * pair, 2); };
+    char digits[32];
+    std::memset(digits + 15, '0', sizeof digits - 15);
     const auto high = static_cast<std::uint32_t>(d.digits / 100000000);  // 7 digits
     const auto low = static_cast<std::uint32_t>(d.digits % 100000000);   // 8 digits
     digits[0] = static_cast<char>('0' + high / 1000000);
@@ -306,7 +306,7 @@ char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) n
     writePair(low / 100 % 100, digits + 11);
     writePair(low % 100, digits + 13);
     int count = 15;
-    while (count > 1 && digits[count - 1] == '0')
+    for (std::uint64_t rest = d.digits; count > 1 && rest % 10 == 0; rest /= 10)
         --count;
     const int decimalExponent = d.exponent;  // value = 0.D * 10^decimalExponent
 
@@ -322,12 +322,16 @@ char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) n
         *out++ = 'E';
         out = std::to_chars(out, out + 8, decimalExponent - 1).ptr;
     } else if (decimalExponent > 0) {
-        for (int k = 0; k < decimalExponent; ++k)
-            *out++ = k < count ? digits[k] : '0';
+        // The whole part (zeros past the digits), the separator, and the
+        // fraction's digits: fixed-size copies, at most 1 + 15 + 1 + 15
+        // characters written.
+        std::memcpy(out, digits, 16);
         if (count > decimalExponent) {
-            *out++ = separator;
-            std::memcpy(out, digits + decimalExponent, static_cast<std::size_t>(count - decimalExponent));
-            out += count - decimalExponent;
+            out[decimalExponent] = separator;
+            std::memcpy(out + decimalExponent + 1, digits + decimalExponent, 15);
+            out += count + 1;
+        } else {
+            out += decimalExponent;
         }
     } else {
         *out++ = '0';
@@ -339,7 +343,6 @@ char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) n
     }
     return out;
 }
-
 
 }  // namespace
 

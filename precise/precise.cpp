@@ -453,42 +453,56 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             out += "error: no observed place for these values";
             return false;
         }
-        out += instantResults_;
+        // The row's texts in one piece: the kept instant columns, then each
+        // column's text (a number has at most kMaxNumberText characters).
+        const std::size_t room = instantResults_.size() + columns_.size() * (kMaxNumberText + 1);
+        if (rowText_.size() < room)
+            rowText_.resize(room);
+        char* const begin = rowText_.data();
+        char* to = begin;
+        if (!instantResults_.empty()) {
+            std::memcpy(to, instantResults_.data(), instantResults_.size());
+            to += instantResults_.size();
+        }
         for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
             if (k != instantLead_)
-                out += '\t';
+                *to++ = '\t';
             switch (columns_[k]) {
             case PreciseColumn::JulianDay:
             case PreciseColumn::Days:
-            case PreciseColumn::SiderealTime:
-                out += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+            case PreciseColumn::SiderealTime: {
+                const std::string& text = instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+                std::memcpy(to, text.data(), text.size());
+                to += text.size();
                 break;
+            }
             case PreciseColumn::Altitude:
-                AppendNumber(place.altitude, format_, out);
+                to = FloatToChars(place.altitude, to, format_);
                 break;
             case PreciseColumn::Azimuth:
-                AppendNumber(place.azimuth, format_, out);
+                to = FloatToChars(place.azimuth, to, format_);
                 break;
             case PreciseColumn::HourAngle:
-                AppendNumber(place.hourAngle * kHoursPerRadian, format_, out);
+                to = FloatToChars(place.hourAngle * kHoursPerRadian, to, format_);
                 break;
             case PreciseColumn::RightAscension:
-                AppendNumber(place.rightAscension * kHoursPerRadian, format_, out);
+                to = FloatToChars(place.rightAscension * kHoursPerRadian, to, format_);
                 break;
             case PreciseColumn::Declination:
-                AppendNumber(place.declination * ERFA_DR2D, format_, out);
+                to = FloatToChars(place.declination * ERFA_DR2D, to, format_);
                 break;
             case PreciseColumn::ParallacticAngle:
-                AppendNumber(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, format_, out);
+                to = FloatToChars(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, to, format_);
                 break;
             case PreciseColumn::Airmass:
                 if (place.altitude >= 0.0)
-                    AppendNumber(PickeringAirmass(place.altitude), format_, out);
+                    to = FloatToChars(PickeringAirmass(place.altitude), to, format_);
                 break;
             }
         }
-        if (instantLead_ == columns_.size() && !out.empty() && out.size() > start)
-            out.pop_back();  // the TAB after the last instant column
+        if (instantLead_ == columns_.size() && to != begin)
+            --to;  // the TAB after the last instant column
+        out.append(begin, static_cast<std::size_t>(to - begin));
         return true;
     } catch (const EConvertError&) {
         out.resize(start);

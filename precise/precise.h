@@ -135,6 +135,7 @@ private:
     std::array<std::size_t, kInstantFields> instantSizes_{};
     std::string instantResults_;
     std::array<std::string, 3> instantColumnTexts_;
+    std::string rowText_;  // room for a row's texts
 
     // The object fields of rows met lately and the ICRS angles they gave,
     // so that a plan reads each object's texts once; at most kObjectsKept,
