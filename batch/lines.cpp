@@ -127,13 +127,21 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
     std::size_t k = 0;
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8('\t');
-    for (; k + 16 <= size; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + k));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
-        while (mask != 0) {
-            tabAt(k + static_cast<std::size_t>(__builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
+    const auto tabsIn = [&](std::size_t from, unsigned mask) {
+        for (; mask != 0; mask &= mask - 1)
+            tabAt(from + static_cast<std::size_t>(__builtin_ctz(mask)));
+    };
+    const auto tabMask = [&](std::size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + from));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+    };
+    for (; k + 16 <= size; k += 16)
+        tabsIn(k, tabMask(k));
+    if (k < size && size >= 16) {
+        // The last sixteen bytes, without those already looked at.
+        const std::size_t seen = k - (size - 16);
+        tabsIn(k, tabMask(size - 16) >> seen);
+        k = size;
     }
 #endif
     for (; k < size; ++k)
