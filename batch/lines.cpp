@@ -227,6 +227,9 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
         out += text;
         return true;
     }
+    bool completed = false;
+    if (preciseRows_.AppendIfRepeated(text, out, completed))
+        return completed;
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;

@@ -343,6 +343,7 @@ void PreciseRows::KeepObject(const std::array<std::string_view, kPreciseFieldCou
         std::fill(objectSlots_.begin(), objectSlots_.end(), 0u);
     }
     object.textStart = static_cast<std::uint32_t>(objectTexts_.size());
+    object.textLength = static_cast<std::uint32_t>(key.size());
     object.rc = rc;
     object.dc = dc;
     objectTexts_ += key;
@@ -352,6 +353,98 @@ void PreciseRows::KeepObject(const std::array<std::string_view, kPreciseFieldCou
         slot = (slot + 1) & (kObjectSlots - 1);
     objectSlots_[slot] = static_cast<std::uint32_t>(objects_.size());
     lastObject_ = objects_.size() - 1;
+}
+
+// The observed place of an object at the kept instant and site, and the
+// row's texts appended to `out`.
+bool PreciseRows::AppendObserved(double rc, double dc, std::string& out)
+{
+    ObservedDirection place;
+    if (equatorial_)
+        place_.ObserveEquatorial(rc, dc, place);
+    else
+        place_.Observe(rc, dc, place.altitude, place.azimuth);
+    if (!std::isfinite(place.altitude) || !std::isfinite(place.azimuth) || !std::isfinite(place.hourAngle) ||
+        !std::isfinite(place.declination)) {
+        // Values ERFA takes but cannot make a place of (a height of
+        // 1e300 m puts the observer beyond the speed of light).
+        out += "error: no observed place for these values";
+        return false;
+    }
+    // The row's texts in one piece: the kept instant columns, then each
+    // column's text (a number has at most kMaxNumberText characters).
+    const std::size_t room = instantResults_.size() + columns_.size() * (kMaxNumberText + 1);
+    if (rowText_.size() < room)
+        rowText_.resize(room);
+    char* const begin = rowText_.data();
+    char* to = begin;
+    if (!instantResults_.empty()) {
+        std::memcpy(to, instantResults_.data(), instantResults_.size());
+        to += instantResults_.size();
+    }
+    for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
+        if (k != instantLead_)
+            *to++ = '\t';
+        switch (columns_[k]) {
+        case PreciseColumn::JulianDay:
+        case PreciseColumn::Days:
+        case PreciseColumn::SiderealTime: {
+            const std::string& text = instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+            std::memcpy(to, text.data(), text.size());
+            to += text.size();
+            break;
+        }
+        case PreciseColumn::Altitude:
+            to = FloatToChars(place.altitude, to, format_);
+            break;
+        case PreciseColumn::Azimuth:
+            to = FloatToChars(place.azimuth, to, format_);
+            break;
+        case PreciseColumn::HourAngle:
+            to = FloatToChars(place.hourAngle * kHoursPerRadian, to, format_);
+            break;
+        case PreciseColumn::RightAscension:
+            to = FloatToChars(place.rightAscension * kHoursPerRadian, to, format_);
+            break;
+        case PreciseColumn::Declination:
+            to = FloatToChars(place.declination * ERFA_DR2D, to, format_);
+            break;
+        case PreciseColumn::ParallacticAngle:
+            to = FloatToChars(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, to, format_);
+            break;
+        case PreciseColumn::Airmass:
+            if (place.altitude >= 0.0)
+                to = FloatToChars(PickeringAirmass(place.altitude), to, format_);
+            break;
+        }
+    }
+    if (instantLead_ == columns_.size() && to != begin)
+        --to;  // the TAB after the last instant column
+    out.append(begin, static_cast<std::size_t>(to - begin));
+    return true;
+}
+
+bool PreciseRows::AppendIfRepeated(std::string_view line, std::string& out, bool& completed)
+{
+    // The line is the kept instant's texts, a TAB and a kept object's texts
+    // (all of them numbers, so without a TAB inside): it has the fourteen
+    // fields of that instant and object, and their results.
+    const std::size_t instantLength = instantTexts_.size();
+    if (!haveInstant_ || objects_.empty() || line.size() <= instantLength || line[instantLength] != '\t' ||
+        std::memcmp(line.data(), instantTexts_.data(), instantLength) != 0)
+        return false;
+    const std::string_view rest = line.substr(instantLength + 1);
+    const std::size_t next = lastObject_ + 1 < objects_.size() ? lastObject_ + 1 : 0;
+    for (const std::size_t index : {next, lastObject_}) {
+        const KnownObject& object = objects_[index];
+        if (rest.size() == object.textLength &&
+            std::memcmp(rest.data(), objectTexts_.data() + object.textStart, rest.size()) == 0) {
+            lastObject_ = index;
+            completed = AppendObserved(object.rc, object.dc, out);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
@@ -441,69 +534,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             CheckDeclination(decDegrees, format_);
             KeepObject(fields, objectKey, objectHash, rc, dc);
         }
-        ObservedDirection place;
-        if (equatorial_)
-            place_.ObserveEquatorial(rc, dc, place);
-        else
-            place_.Observe(rc, dc, place.altitude, place.azimuth);
-        if (!std::isfinite(place.altitude) || !std::isfinite(place.azimuth) || !std::isfinite(place.hourAngle) ||
-            !std::isfinite(place.declination)) {
-            // Values ERFA takes but cannot make a place of (a height of
-            // 1e300 m puts the observer beyond the speed of light).
-            out += "error: no observed place for these values";
-            return false;
-        }
-        // The row's texts in one piece: the kept instant columns, then each
-        // column's text (a number has at most kMaxNumberText characters).
-        const std::size_t room = instantResults_.size() + columns_.size() * (kMaxNumberText + 1);
-        if (rowText_.size() < room)
-            rowText_.resize(room);
-        char* const begin = rowText_.data();
-        char* to = begin;
-        if (!instantResults_.empty()) {
-            std::memcpy(to, instantResults_.data(), instantResults_.size());
-            to += instantResults_.size();
-        }
-        for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
-            if (k != instantLead_)
-                *to++ = '\t';
-            switch (columns_[k]) {
-            case PreciseColumn::JulianDay:
-            case PreciseColumn::Days:
-            case PreciseColumn::SiderealTime: {
-                const std::string& text = instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
-                std::memcpy(to, text.data(), text.size());
-                to += text.size();
-                break;
-            }
-            case PreciseColumn::Altitude:
-                to = FloatToChars(place.altitude, to, format_);
-                break;
-            case PreciseColumn::Azimuth:
-                to = FloatToChars(place.azimuth, to, format_);
-                break;
-            case PreciseColumn::HourAngle:
-                to = FloatToChars(place.hourAngle * kHoursPerRadian, to, format_);
-                break;
-            case PreciseColumn::RightAscension:
-                to = FloatToChars(place.rightAscension * kHoursPerRadian, to, format_);
-                break;
-            case PreciseColumn::Declination:
-                to = FloatToChars(place.declination * ERFA_DR2D, to, format_);
-                break;
-            case PreciseColumn::ParallacticAngle:
-                to = FloatToChars(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, to, format_);
-                break;
-            case PreciseColumn::Airmass:
-                if (place.altitude >= 0.0)
-                    to = FloatToChars(PickeringAirmass(place.altitude), to, format_);
-                break;
-            }
-        }
-        if (instantLead_ == columns_.size() && to != begin)
-            --to;  // the TAB after the last instant column
-        out.append(begin, static_cast<std::size_t>(to - begin));
-        return true;
+        return AppendObserved(rc, dc, out);
     } catch (const EConvertError&) {
         out.resize(start);
         throw;

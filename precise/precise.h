@@ -110,6 +110,14 @@ public:
     // The same, appending the output line to `out`.
     bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
 
+    // A row given as its line (without line end and final CR) that repeats
+    // the instant and site of the row before and names an object met
+    // lately, as a plan's rows do: its output line appended to `out` without
+    // splitting the line, `completed` set as Append returns it, and true.
+    // False, with nothing done, for any other line (then split it and call
+    // Append).
+    bool AppendIfRepeated(std::string_view line, std::string& out, bool& completed);
+
     ObservedPlace& Place() noexcept { return place_; }
 
 private:
@@ -144,7 +152,7 @@ private:
     // and a track meets one object row after row, so the object after the
     // last one found, and that one, are tried before the hash.
     struct KnownObject {
-        std::uint32_t textStart;  // in objectTexts_: the fields joined by TABs
+        std::uint32_t textStart, textLength;  // in objectTexts_: the fields joined by TABs
         std::array<std::uint16_t, kObjectFields> sizes;
         double rc, dc;  // radians
     };
@@ -155,6 +163,7 @@ private:
     std::vector<std::uint32_t> objectSlots_ = std::vector<std::uint32_t>(kObjectSlots);  // 1 + index, 0: empty
     std::size_t lastObject_ = 0;
     std::string objectKey_;  // the fields joined, when they are not one text
+    bool AppendObserved(double rc, double dc, std::string& out);
     const KnownObject* FindObject(const std::array<std::string_view, kPreciseFieldCount>& fields,
                                   std::string_view& key, std::uint64_t& hash);
     void KeepObject(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string_view key,
