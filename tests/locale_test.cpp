@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <cstdio>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/localeformat.h"
@@ -25,40 +27,49 @@ char QtSeparator(const std::string& name)
 struct QtCodes {
     std::vector<std::string> languages;  // every code Qt takes
     std::vector<std::string> scripts, territories;
-    std::vector<std::string> localeScripts;  // the scripts of Qt's locales
+    // Each language and script of Qt's locales, the language by every code.
+    std::vector<std::pair<std::string, std::string>> localeScripts;
 };
 
 const QtCodes& Codes()
 {
     static const QtCodes codes = [] {
         QtCodes c;
+        std::multimap<QLocale::Language, std::string> codesOf;
+        const auto take = [&](const std::string& code) {
+            const QLocale::Language language = QLocale::codeToLanguage(QString::fromLatin1(code));
+            if (language != QLocale::AnyLanguage) {
+                c.languages.push_back(code);
+                codesOf.emplace(language, code);
+            }
+        };
         for (char a = 'a'; a <= 'z'; ++a)
             for (char b = 'a'; b <= 'z'; ++b) {
-                const std::string two{a, b};
-                if (QLocale::codeToLanguage(QString::fromLatin1(two)) != QLocale::AnyLanguage)
-                    c.languages.push_back(two);
-                for (char d = 'a'; d <= 'z'; ++d) {
-                    const std::string three{a, b, d};
-                    if (QLocale::codeToLanguage(QString::fromLatin1(three)) != QLocale::AnyLanguage)
-                        c.languages.push_back(three);
-                }
+                take(std::string{a, b});
+                for (char d = 'a'; d <= 'z'; ++d)
+                    take(std::string{a, b, d});
             }
         for (int s = 1; s <= QLocale::LastScript; ++s)
             c.scripts.push_back(QLocale::scriptToCode(static_cast<QLocale::Script>(s)).toStdString());
         for (int t = 1; t <= QLocale::LastTerritory; ++t)
             c.territories.push_back(QLocale::territoryToCode(static_cast<QLocale::Territory>(t)).toStdString());
-        std::set<std::string> used;
+        std::set<std::pair<std::string, std::string>> used;
         for (const QLocale& locale :
-             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
-            used.insert(QLocale::scriptToCode(locale.script()).toStdString());
+             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const auto [first, last] = codesOf.equal_range(locale.language());
+            for (auto code = first; code != last; ++code)
+                used.emplace(code->second, QLocale::scriptToCode(locale.script()).toStdString());
+        }
         c.localeScripts.assign(used.begin(), used.end());
         return c;
     }();
     return codes;
 }
 
-// Every language code alone, with every script, with every territory; and
-// every language with every script of Qt's locales and every territory.
+// Every language code alone, with every script, with every territory; each
+// language and script of Qt's locales with every territory; and a sample of
+// all the rest (every language, script and territory: 20 million names,
+// which tools/locale_table.cpp asks Qt for).
 TEST(LocaleFormat, AgreesWithQtOnEveryLanguageScriptAndTerritory)
 {
     const QtCodes& codes = Codes();
@@ -78,11 +89,10 @@ TEST(LocaleFormat, AgreesWithQtOnEveryLanguageScriptAndTerritory)
         for (const std::string& territory : codes.territories)
             check(language + "_" + territory);
     }
-    for (const std::string& language : codes.languages)
-        for (const std::string& script : codes.localeScripts)
-            for (const std::string& territory : codes.territories)
-                check(language + "_" + script + "_" + territory);
-    // And a sample of the rest, the same every run.
+    for (const auto& [language, script] : codes.localeScripts)
+        for (const std::string& territory : codes.territories)
+            check(language + "_" + script + "_" + territory);
+    // The sample, the same every run.
     std::mt19937 random(16);
     for (int k = 0; k < 200000; ++k)
         check(codes.languages[random() % codes.languages.size()] + "_" +

@@ -45,11 +45,12 @@ int main()
             }
         }
     std::set<std::string> scripts, territories;
-    for (int s = 0; s <= QLocale::LastScript; ++s) {
-        const QString code = QLocale::scriptToCode(static_cast<QLocale::Script>(s));
-        if (!code.isEmpty())
-            scripts.insert(code.toStdString());
-    }
+    // "Zzzz" (ISO 15924: no script coded) stands for QLocale::AnyScript in
+    // Qt's table of script codes, so a name's "Zzzz" is a script, though
+    // scriptToCode does not give it.
+    scripts.insert("Zzzz");
+    for (int s = 1; s <= QLocale::LastScript; ++s)
+        scripts.insert(QLocale::scriptToCode(static_cast<QLocale::Script>(s)).toStdString());
     for (int t = 1; t <= QLocale::LastTerritory; ++t) {
         const QString code = QLocale::territoryToCode(static_cast<QLocale::Territory>(t));
         if (!code.isEmpty())
