@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace tavik {
 
@@ -106,6 +108,17 @@ void AnnounceResultChange(QLabel* label, const QString& before)
         return;
     QAccessibleTextUpdateEvent event(label, 0, before, label->text());
     QAccessible::updateAccessibility(&event);
+}
+
+void AnnounceCaretAndSelection(QTextEdit* edit)
+{
+    if (edit == nullptr || !QAccessible::isActive())
+        return;
+    const QTextCursor cursor = edit->textCursor();
+    QAccessibleTextSelectionEvent selection(edit, cursor.selectionStart(), cursor.selectionEnd());
+    QAccessible::updateAccessibility(&selection);
+    QAccessibleTextCursorEvent caret(edit, cursor.position());
+    QAccessible::updateAccessibility(&caret);
 }
 
 }  // namespace tavik

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QTextEdit;
 
 namespace tavik {
 
@@ -20,5 +21,11 @@ void ExposeAsResultField(QLabel* label, const QString& caption);
 // reader announces).  Nothing is sent for other labels, or when no
 // assistive technology listens.
 void AnnounceResultChange(QLabel* label, const QString& before);
+
+// Tells assistive technology where the caret and the selection of `edit`
+// are now.  A text browser moves them to the next link on Tab without
+// saying so, and a screen reader speaks a link on these events.  Nothing is
+// sent when no assistive technology listens.
+void AnnounceCaretAndSelection(QTextEdit* edit);
 
 }  // namespace tavik

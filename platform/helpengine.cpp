@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "platform/accessibility.h"
 #include "platform/placement.h"
 
 #ifndef TAVIK_DATA_DIR
@@ -16,6 +17,28 @@
 #endif
 
 namespace tavik {
+
+namespace {
+
+// The help contents: a browser whose move to the next or previous link
+// (Tab, Shift+Tab) is told to assistive technology, so a screen reader
+// speaks the link reached.
+class HelpContents final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        // True when a link was reached; false lets the focus leave.
+        const bool moved = QTextBrowser::focusNextPrevChild(next);
+        if (moved)
+            AnnounceCaretAndSelection(this);
+        return moved;
+    }
+};
+
+}  // namespace
 
 HelpEngine::HelpEngine(Notice notice) : notice_(std::move(notice)) {}
 
@@ -80,18 +103,20 @@ void HelpEngine::OpenWindow(QWidget* owner)
 {
     // A window of its own (a screen reader meets a window with its title),
     // holding the contents: a browser whose links Tab and Shift+Tab go
-    // through and Return follows.
+    // through and Return follows, with a caret the arrow keys move (a
+    // screen reader reads the line the caret reaches).
     auto* window = new HelpWindow();
     window_ = window;
     window_->setObjectName(QStringLiteral("help"));
     window_->setAttribute(Qt::WA_DeleteOnClose);
     // The program ends when its main window closes, not when this one does.
     window_->setAttribute(Qt::WA_QuitOnClose, false);
-    contents_ = new QTextBrowser(window_);
+    contents_ = new HelpContents(window_);
     contents_->setObjectName(QStringLiteral("contents"));
     contents_->setAccessibleName(QStringLiteral("contents"));
     contents_->setOpenExternalLinks(false);
     contents_->setFrameShape(QFrame::NoFrame);
+    contents_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     window->setCentralWidget(contents_);
     window_->setFocusProxy(contents_);
 

@@ -25,6 +25,9 @@ constexpr double kStepsPerDay = 16.0;
 //     used for the star, and the heliocentric one only sets the direction
 //     and distance of the Sun for light deflection (at most 1.75 arcsec at
 //     the limb), where 1e-9 au is far below a microarcsecond.
+//   the Earth's heliocentric velocity: the velocity's limit; it only moves
+//     the Sun back over its light time (ObserveBody), where 8.39e-10 au/d
+//     is a few centimetres.
 constexpr double kAngleLimit = 8.0 * 4.848e-12;
 constexpr double kVelocityLimit = 8.0 * 8.39e-10;
 constexpr double kPositionLimit = 8.0 * 1e-9;
@@ -48,6 +51,7 @@ void ObservedPlace::Evaluate(double tt1, double tt2, SlowTerms& out) noexcept
         out.t[i] = ebpv[0][i];
         out.t[3 + i] = ebpv[1][i];
         out.t[6 + i] = ehpv[0][i];
+        out.t[kHeliocentricVelocity + i] = ehpv[1][i];
     }
     eraPnm06a(tt1, tt2, r);
     double x, y;
@@ -75,7 +79,11 @@ bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) 
     const double* b = node.t;
     bool within = true;
     for (int i = 0; i < kTermCount; ++i) {
-        const double limit = i < 3 ? kPositionLimit : i < 6 ? kVelocityLimit : i < 9 ? kPositionLimit : kAngleLimit;
+        const double limit = i < 3                       ? kPositionLimit
+                             : i < 6                     ? kVelocityLimit
+                             : i < 9                     ? kPositionLimit
+                             : i < kHeliocentricVelocity ? kAngleLimit
+                                                         : kVelocityLimit;
         const double ratio = std::fabs(a[i] - b[i]) / limit;
         if (!(ratio <= 1.0))
             within = false;
@@ -235,6 +243,11 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     astrom_.refa = astrom.refa;
     astrom_.refb = astrom.refb;
     orientation_ = orientation;
+    tt1_ = tt1;
+    tt2_ = tt2;
+    earth_ = *slow;
+    for (int i = 0; i < 3; ++i)
+        observerBarycentric_[i] = astrom.eb[i];
 
     // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
     double hours = eraAnp(theta - slow->t[kEo] + elong) * kHoursPerRadian;

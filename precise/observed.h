@@ -83,6 +83,27 @@ public:
     int Prepare(double utc1, double utc2, double elong, double phi);
     static constexpr int kNoEarthOrientation = -2;
 
+    // TT of the prepared instant as a two-part Julian Date (as eraApco13
+    // forms it from the UTC).
+    void PreparedTT(double& tt1, double& tt2) const noexcept
+    {
+        tt1 = tt1_;
+        tt2 = tt2_;
+    }
+
+    // The observer's barycentric position at the prepared instant (au,
+    // BCRS): the Earth's plus the site's, eraASTROM's eb.
+    const double* ObserverBarycentric() const noexcept { return observerBarycentric_; }
+
+    // The Earth's barycentric position (au) and velocity (au/d) and its
+    // heliocentric position (au) and velocity (au/d) at the prepared
+    // instant, as the model has them (eraEpv00's, interpolated as Prepare's
+    // note 2 says).
+    const double* EarthBarycentricPosition() const noexcept { return earth_.t; }
+    const double* EarthBarycentricVelocity() const noexcept { return earth_.t + 3; }
+    const double* EarthHeliocentricPosition() const noexcept { return earth_.t + 6; }
+    const double* EarthHeliocentricVelocity() const noexcept { return earth_.t + kHeliocentricVelocity; }
+
     // UT1 - UTC and polar motion of the prepared instant.
     const EarthOrientationValues& Orientation() const noexcept { return orientation_; }
 
@@ -126,12 +147,13 @@ private:
     // one array so that all of them interpolate alike:
     //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),
     //   [6..8] Earth heliocentric position (au), [9] [10] CIP X, Y, [11] CIO
-    //   locator s, [12] equation of the origins (radians).
-    static constexpr int kTermCount = 13;
+    //   locator s, [12] equation of the origins (radians), [13..15] Earth
+    //   heliocentric velocity (au/d; for the Sun's light time, ObserveBody).
+    static constexpr int kTermCount = 16;
     struct SlowTerms {
         double t[kTermCount];
     };
-    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12 };
+    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12, kHeliocentricVelocity = 13 };
     static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
 
     static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
@@ -202,6 +224,11 @@ private:
     };
     double* Direction(double rc, double dc) const noexcept;
     mutable std::unique_ptr<DirectionSlot[]> directions_{new DirectionSlot[kDirectionSlots]};
+    // The prepared instant's TT, slow terms and the observer's barycentric
+    // position (au), for the bodies of the solar system.
+    double tt1_ = 0.0, tt2_ = 0.0;
+    SlowTerms earth_{};
+    double observerBarycentric_[3] = {};
     double cosEral_ = 1.0, sinEral_ = 0.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;

@@ -44,7 +44,7 @@ headless_pkgs=(xvfb x11vnc)
 # Benchmarks: Google Benchmark and hyperfine, the first-paint probe (XCB
 # DAMAGE) on Xvfb, pdftotext for the printout at scale, python3 for the
 # figures (the tests use these too), Astropy for the precise mode's plan
-# against its AltAz and tools/astropy_compare.py.
+# against its AltAz, tools/astropy_compare.py and tests/bodies_astropy.py.
 bench_pkgs=(
     libbenchmark-dev hyperfine python3 python3-astropy
     xvfb libxcb-damage0-dev poppler-utils

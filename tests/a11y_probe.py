@@ -4,11 +4,13 @@ bus (pyatspi): run by e2e_accessibility.sh inside a private session bus.
 
   a11y_probe.py results   fills the fields, presses "calculate", checks the
                           results' names, texts and text-changed events
-  a11y_probe.py help      checks the help window's role and title, and that
-                          Tab in it reaches a link a screen reader can read
+  a11y_probe.py help      checks the help window's role, title and contents
+  a11y_probe.py help-link presses Tab and Down in the help window: a link and
+                          then a line reached, each announced
 
 Prints "ok: ..." lines; on a failure "FAIL: ..." and status 1.
 """
+import subprocess
 import sys
 import time
 
@@ -174,11 +176,27 @@ def help_window():
 
 
 def help_link():
-    """After Tab in the help window: the link reached is the contents'
-    selection, and the selection change was announced."""
+    """Presses Tab in the help window: the link reached is the contents'
+    selection, and the caret's move and the selection's change, which a
+    screen reader speaks, were announced."""
     app = application()
     window = window_named(app, "Kestrane Help")
     contents = [n for n in walk(window) if n.name == "contents"][0]
+    events = []
+
+    def on_event(event):
+        if event.source is not None and event.source.name == "contents":
+            events.append(event.type)
+
+    kinds = ["object:text-caret-moved", "object:text-selection-changed"]
+    pyatspi.Registry.registerEventListener(on_event, *kinds)
+    pump(0.3)
+    subprocess.run(["xdotool", "key", "Tab"], check=True)
+    for _ in range(30):
+        pump(0.1)
+        if all(any(str(e).startswith(k) for e in events) for k in kinds):
+            break
+    pyatspi.Registry.deregisterEventListener(on_event, *kinds)
     text = contents.queryText()
     if text.getNSelections() < 1:
         fail("Tab in the help window selected no link")
@@ -188,7 +206,26 @@ def help_link():
         fail("the link Tab reached has no text")
     if not contents.getState().contains(pyatspi.STATE_FOCUSED):
         fail("the help contents do not have the focus")
-    print(f"ok: Tab reached the link '{link}' in the focused help contents")
+    for kind in kinds:
+        if not any(str(e).startswith(kind) for e in events):
+            fail(f"Tab in the help window sent no {kind} event (seen: {sorted(set(map(str, events)))})")
+    print(f"ok: Tab reached the link '{link}' in the focused help contents, with caret and selection events")
+
+    # Down moves the caret a line on, so a screen reader reads the help
+    # line by line, not only its links.
+    caret = text.caretOffset
+    events.clear()
+    pyatspi.Registry.registerEventListener(on_event, "object:text-caret-moved")
+    pump(0.3)
+    subprocess.run(["xdotool", "key", "Down"], check=True)
+    for _ in range(30):
+        pump(0.1)
+        if events:
+            break
+    pyatspi.Registry.deregisterEventListener(on_event, "object:text-caret-moved")
+    if not events or text.caretOffset <= caret:
+        fail(f"Down in the help contents did not move the caret on with an event (offset {caret} -> {text.caretOffset})")
+    print(f"ok: Down moved the caret a line on ({caret} -> {text.caretOffset}), with a caret event")
 
 
 if __name__ == "__main__":

@@ -37,8 +37,6 @@ if [[ ${3:-} == --inside-bus ]]; then
     "$debian_python" "$here/a11y_probe.py" help || e2e_fail "the help window as a screen reader reads it"
     e2e_xdo "focus the help window" windowfocus --sync "$help"
     sleep 0.3
-    e2e_xdo "press Tab in the help window" key Tab
-    sleep 0.5
     "$debian_python" "$here/a11y_probe.py" help-link || e2e_fail "a link of the help contents reached with Tab"
     e2e_xdo "close the help window" key Escape
     e2e_close

@@ -8,7 +8,6 @@
 #     typed, "calculate", the title bar's maximise button (Qt draws it on
 #     Wayland) clicked to maximise and to restore, the fields and results
 #     still there (appended to the data file), File, Close with status 0.
-#     (this second part only with TAVIK_WAYLAND_CLICKS=1)
 #   e2e_wayland.sh TAVIK_BINARY SCRIPTS_DIR
 set -euo pipefail
 tavik=$(readlink -f "$1")
@@ -170,11 +169,26 @@ for case in broken noplugin; do
     echo "ok: fallback to X ($case): $(cat "$work/stderr")"
 done
 
+# Weston's X11 backend was seen to keep its pointer where it was while the
+# X pointer moved on (the window then got no motion, button or leave event
+# at all), until the X pointer left weston's window and came back: an entry
+# sets weston's pointer to the X pointer's place.  So the pointer leaves
+# weston's window (the X screen is larger) before every screenshot, and every
+# click below enters it anew.  There is no window manager, so X's keyboard
+# focus follows the pointer: it is put back inside before keys are sent.
+pointer_out() {
+    xdotool mousemove $((wx_w + 40)) $((wx_h + 40)) || e2e_fail "xdotool cannot move the pointer out of weston's window"
+}
+pointer_in() {
+    xdotool mousemove $((wx_w / 2)) $((wx_h - 5)) || e2e_fail "xdotool cannot move the pointer into weston's window"
+    sleep 0.3
+}
+
 # The window in weston's output: prints "LEFT TOP RIGHT BOTTOM" of the
 # window's frame (its title bar included), found as the pixels that are not
-# the background; the pointer is moved out of the way first.
+# the background; the pointer is out of weston's window, so not in the picture.
 window_box() {
-    xdotool mousemove $((wx_w - 1)) $((wx_h - 1)) || e2e_fail "xdotool cannot move the pointer"
+    pointer_out
     sleep 0.4
     import -window root -crop "${wx_w}x${wx_h}+0+0" +repage "$work/output.png" || e2e_fail "no screenshot of weston's output"
     python3 - "$work/output.png" "$wx_w" <<'EOF'
@@ -215,15 +229,6 @@ wait_box() {
     done
 }
 
-# The title bar's buttons are clicked through weston's nested X11 backend,
-# whose pointer was seen to stay behind an xdotool warp now and then on this
-# machine (clicks then land nowhere), so that part runs only when asked:
-# TAVIK_WAYLAND_CLICKS=1.
-if [[ ${TAVIK_WAYLAND_CLICKS:-0} != 1 ]]; then
-    echo "ok: the title bar's clicks not asked for (TAVIK_WAYLAND_CLICKS=1 runs them)"
-    exit 0
-fi
-
 : >"$work/stderr"
 launch QT_QPA_PLATFORM=wayland
 # The first box seen twice in a row: weston fades a new window in.
@@ -261,6 +266,7 @@ for round in 1 2; do
 done
 
 # The fields and results survived: F10 opens File; Append Data to File.
+pointer_in
 e2e_xdo "append the data (F10, Down x3, Return)" key --delay 150 F10 Down Down Down Return
 for ((k = 0; k < 50; k++)); do [[ -s tavik.dat ]] && break; sleep 0.1; done
 [[ -s tavik.dat ]] || e2e_fail "Append Data to File wrote no data file after the maximise clicks"

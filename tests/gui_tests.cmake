@@ -31,8 +31,7 @@ tavik_e2e_test(e2e_window 120)
 tavik_e2e_test(e2e_desktop 300)
 
 # The real program on Wayland: weston headless for the start and the
-# missing plugin (the title bar's clicks, nested in Xvfb, with
-# TAVIK_WAYLAND_CLICKS=1).
+# missing plugin, nested in Xvfb for the title bar's clicks.
 tavik_e2e_test(e2e_wayland 180)
 
 # The real program through the accessibility bus (pyatspi) in a private
