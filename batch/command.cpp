@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "batch/events.h"
 #include "batch/lines.h"
 #include "precise/eop.h"
 #include "tavik/version.h"
@@ -17,6 +19,8 @@ namespace tavik {
 const char* const kBatchHelp =
     "Usage: tavik-calc [--jobs N] [FILE]...\n"
     "   or: tavik-calc --precise [PRECISE-OPTION]... [--jobs N] [FILE]...\n"
+    "   or: tavik-calc --events [--nights N] [--horizon DEG] [PRECISE-OPTION]...\n"
+    "                  [--jobs N] [FILE]...\n"
     "Compute the Julian day, days since the epoch (JD 2447891.5, 1989 Dec 31\n"
     "0 h), local sidereal time, altitude and azimuth for many rows, exactly as\n"
     "the Tavik window does.\n"
@@ -103,6 +107,51 @@ const char* const kBatchHelp =
     "is held at its value there, so near and below the horizon it is too\n"
     "small (some 11' where the true refraction is 35').\n"
     "\n"
+    "Events (--events): rise, transit and set, and the Sun's twilights, in\n"
+    "windows of 24 hours of local clock time, on the precise mode's model.  The\n"
+    "rows are read as in --precise; the date and clock time are the start of\n"
+    "the first window (2027 3 14 12 0 1 ... = from local noon on 14 March), and\n"
+    "--nights N (1 to 36600, default 1) gives N windows, one after another, each\n"
+    "from the same clock time: N lines per row.  Instead of a right ascension,\n"
+    "the RA-hours field may name a body, sun, moon, mercury, venus, mars,\n"
+    "jupiter, saturn, uranus or neptune, with the other five object fields\n"
+    "empty (ERFA's eraEpv00, eraMoon98, eraPlan94; light time, aberration and\n"
+    "topocentric parallax).  Each line gives the columns of --columns (default\n"
+    "rise,rise_az,transit,transit_alt,set,set_az), separated by TABs:\n"
+    "  rise, set  when the geometric (unrefracted) altitude crosses the horizon,\n"
+    "           --horizon DEG (default -0.5667, the standard refraction at the\n"
+    "           horizon); for the Sun and the Moon their upper limb: the centre\n"
+    "           at the horizon minus the topocentric semidiameter (-0.8333 for\n"
+    "           the Sun).  With --pressure, the refracted altitude instead, and\n"
+    "           the horizon's default is 0\n"
+    "  transit  the upper culmination: observed hour angle 0\n"
+    "  rise_az, set_az  azimuth (degrees, north through east) at rise and set\n"
+    "  transit_alt  altitude (degrees) at transit\n"
+    "  state    rises (the object crosses the horizon in the window),\n"
+    "           always-up or never-up\n"
+    "  civil_dusk, nautical_dusk, astro_dusk, astro_dawn, nautical_dawn,\n"
+    "  civil_dawn  for the Sun: its centre's geometric altitude crossing -6,\n"
+    "           -12 and -18 degrees downwards (dusk) and upwards (dawn); empty\n"
+    "           for any other object\n"
+    "Each event is the first of its kind in the window [start, start + 24 h);\n"
+    "one the window does not hold is empty.  Times are local clock time (UTC +\n"
+    "zone) in ISO 8601, rounded to the nearest second, with the zone's offset\n"
+    "(to the second when it has seconds), 2027-03-14T18:02:11+01:00; a leap\n"
+    "second is second 60 of its minute (23:59:60 UTC is 00:59:60+01:00).  A\n"
+    "window that holds a leap second is 86,401 s long.  An empty line or one\n"
+    "starting with '#' is written out once; a row that cannot be read gives its\n"
+    "error line once for each night.  With --eop a night needs the file's\n"
+    "values from a day before its window to a day after it.  A name that is\n"
+    "neither a number nor a body gives\n"
+    "  error: 'pluto' is neither a right ascension nor a body (sun, moon, ...)\n"
+    "Example: the Sun at latitude 60 on midsummer night, from noon; there is no\n"
+    "nautical darkness, so nautical_dusk is empty:\n"
+    "  $ printf '2027\\t6\\t21\\t12\\t0\\t1\\t60\\t10\\tsun\\n' | tavik-calc --events \\\n"
+    "      --columns set,civil_dusk,nautical_dusk,civil_dawn,rise\n"
+    "gives one line, its five texts separated by TABs (the third empty):\n"
+    "  2027-06-21T21:47:44+01:00, 2027-06-21T23:34:23+01:00, '',\n"
+    "  2027-06-22T01:09:22+01:00, 2027-06-22T02:56:01+01:00\n"
+    "\n"
     "Options:\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
@@ -110,6 +159,10 @@ const char* const kBatchHelp =
     "                     process may use); the output is the same, in input\n"
     "                     order, for any N\n"
     "  --precise          observed places from ERFA (above)\n"
+    "  --events           rise, transit, set and twilight (above)\n"
+    "  --nights N         windows per row, 1 to 36600 (default 1; --events)\n"
+    "  --horizon DEG      the altitude of rise and set, -90 to 90 (default\n"
+    "                     -0.5667, or 0 with --pressure; --events)\n"
     "  --dut1 S           UT1 - UTC in seconds (default 0)\n"
     "  --eop FILE         UT1 - UTC and polar motion for each row from an IERS\n"
     "                     file: the EOP C04 series (eopc04...) or the Rapid\n"
@@ -128,10 +181,12 @@ const char* const kBatchHelp =
     "  --wavelength UM    wavelength in micrometres, 0.1 to 1000000 (default\n"
     "                     0.55)\n"
     "  --columns LIST     the result columns, comma-separated, in the order\n"
-    "                     given (default jd,days,lst,alt,az)\n"
+    "                     given (default jd,days,lst,alt,az; with --events\n"
+    "                     rise,rise_az,transit,transit_alt,set,set_az)\n"
     "  --                 end of options\n"
     "Option values take '.' or the locale's decimal separator; --name=VALUE\n"
-    "works too.  The settings options and --columns need --precise.\n";
+    "works too.  The settings options and --columns need --precise or\n"
+    "--events.\n";
 
 namespace {
 
@@ -171,10 +226,24 @@ std::string Echoed(std::string_view argument)
     return text;
 }
 
-std::string ColumnNames()
+// A whole number from 1 to `high`: the option's value, in full.
+bool ReadCount(std::string_view value, unsigned high, unsigned& count)
+{
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return ec == std::errc{} && end == value.data() + value.size() && count >= 1 && count <= high;
+}
+
+std::string CountMessage(const char* option, unsigned high, std::string_view value)
+{
+    return std::string("option '") + option + "' needs a whole number from 1 to " + std::to_string(high) +
+           ", not '" + Echoed(value) + "'";
+}
+
+template <class Names>
+std::string ColumnNames(const Names& known)
 {
     std::string names;
-    for (const char* name : kPreciseColumnNames)
+    for (const char* name : known)
         names += names.empty() ? name : std::string(", ") + name;
     return names;
 }
@@ -217,6 +286,11 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     bool dut1Given = false;
     std::string eopFile;
     bool optionsEnded = false;
+    bool events = false;
+    EventSettings eventSettings;
+    const char* eventOptionGiven = nullptr;
+    std::string_view columnsText;
+    bool columnsGiven = false;
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
@@ -239,16 +313,41 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             mode.precise = true;
             continue;
         }
+        if (arg == "--events") {
+            events = true;
+            continue;
+        }
         std::string_view value;
-        OptionMatch match = MatchOption("--jobs", argc, argv, k, value);
+        OptionMatch match = MatchOption("--nights", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--nights' needs a number");
+        if (match == OptionMatch::Value) {
+            unsigned nights = 0;
+            if (!ReadCount(value, kMaxNights, nights))
+                return UsageError(err, CountMessage("--nights", kMaxNights, value));
+            eventSettings.nights = static_cast<int>(nights);
+            eventOptionGiven = "--nights";
+            continue;
+        }
+        match = MatchOption("--horizon", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--horizon' needs a number");
+        if (match == OptionMatch::Value) {
+            double degrees = 0.0;
+            if (!ReadOptionNumber(value, format, degrees) || !(std::fabs(degrees) <= 90.0))
+                return UsageError(err, "option '--horizon' needs an altitude from -90 to 90 degrees, not '" +
+                                           Echoed(value) + "'");
+            eventSettings.horizon = degrees;
+            eventOptionGiven = "--horizon";
+            continue;
+        }
+        match = MatchOption("--jobs", argc, argv, k, value);
         if (match == OptionMatch::Missing)
             return UsageError(err, "option '--jobs' needs a number");
         if (match == OptionMatch::Value) {
             unsigned jobs = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-            if (ec != std::errc{} || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
-                return UsageError(err, "option '--jobs' needs a whole number from 1 to " + std::to_string(kMaxJobs) +
-                                           ", not '" + Echoed(value) + "'");
+            if (!ReadCount(value, kMaxJobs, jobs))
+                return UsageError(err, CountMessage("--jobs", kMaxJobs, value));
             options.jobs = jobs;
             continue;
         }
@@ -264,10 +363,8 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (match == OptionMatch::Missing)
             return UsageError(err, "option '--columns' needs a list of columns");
         if (match == OptionMatch::Value) {
-            std::string unknown;
-            if (!ReadPreciseColumns(value, mode.columns, unknown))
-                return UsageError(err, "option '--columns': unknown column '" + Echoed(unknown) + "' (the columns: " +
-                                           ColumnNames() + ")");
+            columnsText = value;  // read once the mode is known
+            columnsGiven = true;
             settingGiven = "--columns";
             continue;
         }
@@ -295,8 +392,20 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         settingGiven = option->name;
         dut1Given = dut1Given || option->value == &PreciseSettings::dut1;
     }
-    if (settingGiven != nullptr && !mode.precise)
-        return UsageError(err, "option '" + std::string(settingGiven) + "' needs --precise");
+    if (events && mode.precise)
+        return UsageError(err, "options '--events' and '--precise' exclude each other");
+    if (eventOptionGiven != nullptr && !events)
+        return UsageError(err, "option '" + std::string(eventOptionGiven) + "' needs --events");
+    if (settingGiven != nullptr && !mode.precise && !events)
+        return UsageError(err, "option '" + std::string(settingGiven) + "' needs --precise or --events");
+    if (columnsGiven) {
+        std::string unknown;
+        if (events ? !ReadEventColumns(columnsText, eventSettings.columns, unknown)
+                   : !ReadPreciseColumns(columnsText, mode.columns, unknown))
+            return UsageError(err, "option '--columns': unknown column '" + Echoed(unknown) + "' (the columns: " +
+                                       (events ? ColumnNames(kEventColumnNames) : ColumnNames(kPreciseColumnNames)) +
+                                       ")");
+    }
     if (!eopFile.empty() && dut1Given)
         return UsageError(err, "options '--eop' and '--dut1' exclude each other (the file gives UT1 - UTC)");
     if (!eopFile.empty()) {
@@ -321,7 +430,12 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             return 2;
         }
         bool readFailed = false;
-        allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;
+        if (events) {
+            eventSettings.precise = mode.settings;
+            allCompleted = ProcessEventStream(file, out, readFailed, eventSettings, format, options) && allCompleted;
+        } else {
+            allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;
+        }
         const int readErrno = errno;
         if (!isStdin)
             std::fclose(file);

@@ -87,8 +87,8 @@ void AppendEscapedBytes(std::string_view bytes, std::string& out)
     }
 }
 
-// A conversion error's line: StrToFloat's message with the text it quotes
-// shown by AppendEchoedText.
+}  // namespace
+
 void AppendConversionError(const EConvertError& e, std::string& out)
 {
     const std::string_view message = e.Message();
@@ -105,11 +105,8 @@ void AppendConversionError(const EConvertError& e, std::string& out)
     out += ErrorBoxText(shown);
 }
 
-// Splits a line (without its line end) into its fields, the missing ones
-// empty, after dropping one final CR.  Returns false with the error line
-// appended to `out` when there are more than fourteen.  The TABs are found
-// sixteen bytes at a time (a row's fields are short: one library call per
-// field would cost more than the search).
+// The TABs are found sixteen bytes at a time (a row's fields are short: one
+// library call per field would cost more than the search).
 bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 {
     if (!line.empty() && line.back() == '\r')
@@ -160,6 +157,8 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
     }
     return true;
 }
+
+namespace {
 
 // One line as the window calculates it, its texts appended to `out`.
 bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, NumberFormat format,
@@ -218,15 +217,13 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
 {
     if (!precise_)
         return AppendLine(line, record_, results_, format_, out);
-    // An empty line and a comment are written out as they are (without the
-    // line end, as every line).
+    if (AppendBlankOrComment(line, out))
+        return true;
+    // A plan's row that repeats the instant of the row before, without
+    // splitting it.
     std::string_view text = line;
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
-    if (text.empty() || text.front() == '#') {
-        out += text;
-        return true;
-    }
     bool completed = false;
     if (preciseRows_.AppendIfRepeated(text, out, completed))
         return completed;
@@ -239,6 +236,16 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
         AppendConversionError(e, out);
         return false;
     }
+}
+
+bool AppendBlankOrComment(std::string_view line, std::string& out)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (!line.empty() && line.front() != '#')
+        return false;
+    out += line;
+    return true;
 }
 
 void AppendEchoedText(std::string_view text, std::string& out)

@@ -15,6 +15,7 @@
 
 #include "batch/stream.h"
 #include "calc/driver.h"
+#include "calc/exceptions.h"
 #include "calc/record.h"
 #include "precise/precise.h"
 
@@ -31,6 +32,20 @@ bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat form
 // not UTF-8 are shown escaped ("\r", "\t", "\n", or "\xNN" for each byte),
 // and a text of more than 80 characters is cut after 80 with "…".
 void AppendEchoedText(std::string_view text, std::string& out);
+
+// Splits a line (without its line end) into its fields, the missing ones
+// empty, after dropping one final CR.  Returns false with the error line
+// appended to `out` when there are more than fourteen.
+bool SplitLine(std::string_view line, InputTexts& fields, std::string& out);
+
+// In the modes that read rows as --precise does, an empty line or one
+// starting with "#" is written out as it is: appends it (without a final
+// CR) to `out` and returns true for such a line, false for any other.
+bool AppendBlankOrComment(std::string_view line, std::string& out);
+
+// Appends a conversion error's line: "error: " and StrToFloat's message,
+// the text it quotes shown by AppendEchoedText.
+void AppendConversionError(const EConvertError& e, std::string& out);
 
 // How the lines are calculated: as the window does, or (--precise) as
 // observed places from ERFA with the given settings and columns.

@@ -304,35 +304,47 @@ double* ObservedPlace::Direction(double rc, double dc) const noexcept
 // eraAtco13's by rounding only (below 1e-9 arcsec).
 void ObservedPlace::ObservedVector(double rc, double dc, double observed[3], double& azimuth) const noexcept
 {
-    Astrometry* astrom = const_cast<Astrometry*>(&astrom_);
-    double deflected[3], aberrated[3], cirs[3];
-    double* p = Direction(rc, dc);
-    eraLdsun(p, astrom->eh, astrom->em, deflected);
-    eraAb(deflected, astrom->v, astrom->em, astrom->bm1, aberrated);
-    eraRxp(astrom->bpn, aberrated, cirs);
+    double cirs[3];
+    IcrsToCirs(astrom_, Direction(rc, dc), cirs);
+    CirsToObserved(astrom_, cosEral_, sinEral_, cirs, observed, azimuth);
+}
 
+void ObservedPlace::IcrsToCirs(const Astrometry& astrom, const double p[3], double cirs[3]) noexcept
+{
+    // ERFA's routines take their inputs as pointers to non-const.
+    Astrometry& a = const_cast<Astrometry&>(astrom);
+    double deflected[3], aberrated[3];
+    eraLdsun(const_cast<double*>(p), a.eh, a.em, deflected);
+    eraAb(deflected, a.v, a.em, a.bm1, aberrated);
+    eraRxp(a.bpn, aberrated, cirs);
+}
+
+void ObservedPlace::CirsToObserved(const Astrometry& astrom, double cosEral, double sinEral, const double cirs[3],
+                                   double observed[3], double& azimuth) noexcept
+{
+    const Astrometry* const a = &astrom;
     // To -HA, Dec: a turn about the pole by the local Earth rotation angle.
     const double norm = std::sqrt(cirs[0] * cirs[0] + cirs[1] * cirs[1] + cirs[2] * cirs[2]);
-    const double x = (cirs[0] * cosEral_ + cirs[1] * sinEral_) / norm;
-    const double y = (cirs[1] * cosEral_ - cirs[0] * sinEral_) / norm;
+    const double x = (cirs[0] * cosEral + cirs[1] * sinEral) / norm;
+    const double y = (cirs[1] * cosEral - cirs[0] * sinEral) / norm;
     const double z = cirs[2] / norm;
 
     // Polar motion, in its local-meridian form, as eraAtioq turns it.
-    const double sx = astrom->sinXpl, cx = astrom->cosXpl, sy = astrom->sinYpl, cy = astrom->cosYpl;
+    const double sx = a->sinXpl, cx = a->cosXpl, sy = a->sinYpl, cy = a->cosYpl;
     const double xhd = cx * x + sx * z;
     const double yhd = sx * sy * x + cy * y - cx * sy * z;
     const double zhd = -sx * cy * x + sy * y + cx * cy * z;
 
     // Diurnal aberration.
-    const double f = 1.0 - astrom->diurab * yhd;
+    const double f = 1.0 - a->diurab * yhd;
     const double xd = f * xhd;
-    const double yd = f * (yhd + astrom->diurab);
+    const double yd = f * (yhd + a->diurab);
     const double zd = f * zhd;
 
     // To azimuth (from south through east) and elevation.
-    const double xh = astrom->sphi * xd - astrom->cphi * zd;
+    const double xh = a->sphi * xd - a->cphi * zd;
     const double yh = yd;
-    const double zh = astrom->cphi * xd + astrom->sphi * zd;
+    const double zh = a->cphi * xd + a->sphi * zd;
     azimuth = (xh != 0.0 || yh != 0.0) ? std::atan2(yh, -xh) : 0.0;
 
     // Refraction: A tan z + B tan^3 z with one Newton-Raphson correction;
@@ -340,8 +352,8 @@ void ObservedPlace::ObservedVector(double rc, double dc, double observed[3], dou
     const double cosEl = std::max(std::sqrt(xh * xh + yh * yh), 1e-6);
     const double sinEl = std::max(zh, 0.05);
     const double tanZ = cosEl / sinEl;
-    const double w = astrom->refb * tanZ * tanZ;
-    const double del = (astrom->refa + w) * tanZ / (1.0 + (astrom->refa + 3.0 * w) / (sinEl * sinEl));
+    const double w = a->refb * tanZ * tanZ;
+    const double del = (a->refa + w) * tanZ / (1.0 + (a->refa + 3.0 * w) / (sinEl * sinEl));
     const double cosDel = 1.0 - del * del / 2.0;
     const double g = cosDel - del * sinEl / cosEl;
     observed[0] = xh * g;

@@ -139,6 +139,37 @@ public:
     // does; for comparisons).
     void SetInterpolation(bool on) noexcept { interpolate_ = on; }
 
+    // The star-independent parameters of a prepared instant and site that
+    // Observe uses: ERFA's eraASTROM without what a star without space
+    // motion does not need.
+    struct Astrometry {
+        double eh[3];      // Sun to observer unit vector
+        double em;         // Sun to observer distance (au)
+        double v[3];       // observer's barycentric velocity (units of c)
+        double bm1;        // sqrt(1 - |v|^2), reciprocal Lorenz factor
+        double bpn[3][3];  // bias-precession-nutation matrix
+        double sinXpl, cosXpl, sinYpl, cosYpl;  // of polar motion in the local meridian
+        double sphi, cphi; // sine and cosine of the geodetic latitude
+        double diurab;     // diurnal aberration (radians)
+        double eral;       // local Earth rotation angle (radians)
+        double refa, refb; // refraction constants A, B (radians)
+    };
+
+    // The parameters of the prepared instant, for callers that keep several
+    // instants (an event search interpolates between them).
+    const Astrometry& Prepared() const noexcept { return astrom_; }
+
+    // Observe in two halves, with the parameters as values.  The first: the
+    // direction p (unit vector, ICRS) to CIRS, with light deflection by the
+    // Sun and annual aberration (not normalised).
+    static void IcrsToCirs(const Astrometry& astrom, const double p[3], double cirs[3]) noexcept;
+    // The second: a CIRS vector to the observed vector in the horizon frame
+    // (x south, y east, z up) and its azimuth (radians, north through east,
+    // unnormalised), at the local Earth rotation angle whose cosine and sine
+    // are given (astrom.eral is not used).
+    static void CirsToObserved(const Astrometry& astrom, double cosEral, double sinEral, const double cirs[3],
+                               double observed[3], double& azimuth) noexcept;
+
     const ObservedCounters& Counters() const noexcept { return counters_; }
     const PreciseSettings& Settings() const noexcept { return settings_; }
 
@@ -197,21 +228,6 @@ private:
     std::size_t orientationDay_ = 0;
     EarthOrientationValues orientation_;
 
-    // The star-independent parameters of the prepared instant and site that
-    // Observe uses: ERFA's eraASTROM without what a star without space
-    // motion does not need.
-    struct Astrometry {
-        double eh[3];      // Sun to Earth unit vector
-        double em;         // Sun to Earth distance (au)
-        double v[3];       // barycentric Earth velocity (units of c)
-        double bm1;        // sqrt(1 - |v|^2), reciprocal Lorenz factor
-        double bpn[3][3];  // bias-precession-nutation matrix
-        double sinXpl, cosXpl, sinYpl, cosYpl;  // of polar motion in the local meridian
-        double sphi, cphi; // sine and cosine of the geodetic latitude
-        double diurab;     // diurnal aberration (radians)
-        double eral;       // local Earth rotation angle (radians)
-        double refa, refb; // refraction constants A, B (radians)
-    };
     Astrometry astrom_{};
 
     // Directions of the objects met lately (Direction), by a hash of the

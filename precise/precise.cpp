@@ -24,8 +24,8 @@ constexpr std::size_t kYear = 0, kMonth = 1, kDay = 2, kHours = 3, kMinutes = 4,
 
 constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 
-// A field's value: false for an empty field; the text's conversion error,
-// or EOverflow for a value beyond the double range, is thrown.
+}  // namespace
+
 bool ReadField(std::string_view text, NumberFormat format, double& value)
 {
     if (text.empty())
@@ -36,15 +36,6 @@ bool ReadField(std::string_view text, NumberFormat format, double& value)
     return true;
 }
 
-// Thrown for a field whose value cannot be one; the message names the field.
-class FieldError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-
-// The Julian day of 0 h of the date, in two parts added (eraCal2jd), and the
-// fraction of the day.  Throws FieldError for a date that is not one.
 void DateToJulianDay(double year, double month, double day, NumberFormat format, double& utc1, double& dayFraction)
 {
     const auto Num = [format](double value) { return FloatToStr(value, format); };
@@ -76,7 +67,6 @@ void DateToJulianDay(double year, double month, double day, NumberFormat format,
     dayFraction = day - whole;
 }
 
-// The zone and the latitude must be ones.
 void CheckSite(double zone, double latitude, NumberFormat format)
 {
     const auto Num = [format](double value) { return FloatToStr(value, format); };
@@ -130,7 +120,6 @@ void ToQuasiJulianDate(double& utc1, double& utc2, double& lastDay, bool& lastDa
     utc2 = d2;
 }
 
-// A declination, its three parts added, must be one.
 void CheckDeclination(double degrees, NumberFormat format)
 {
     const auto Num = [format](double value) { return FloatToStr(value, format); };
@@ -138,6 +127,8 @@ void CheckDeclination(double degrees, NumberFormat format)
         throw FieldError("declination " + Num(degrees) +
                          " (its three parts added) is not a declination (-90 to 90 degrees)");
 }
+
+namespace {
 
 void AppendNumber(double value, NumberFormat format, std::string& out)
 {
@@ -183,22 +174,7 @@ PreciseColumns DefaultPreciseColumns()
 
 bool ReadPreciseColumns(std::string_view list, PreciseColumns& columns, std::string& unknown)
 {
-    columns.clear();
-    while (true) {
-        const std::size_t comma = list.find(',');
-        const std::string_view name = list.substr(0, comma);
-        const auto* const begin = std::begin(kPreciseColumnNames);
-        const auto* const end = std::end(kPreciseColumnNames);
-        const auto* const found = std::find_if(begin, end, [&](const char* known) { return name == known; });
-        if (found == end) {
-            unknown = name;
-            return false;
-        }
-        columns.push_back(static_cast<PreciseColumn>(found - begin));
-        if (comma == std::string_view::npos)
-            return true;
-        list.remove_prefix(comma + 1);
-    }
+    return ReadColumnNames(list, kPreciseColumnNames, columns, unknown);
 }
 
 double PickeringAirmass(double altitudeDeg) noexcept

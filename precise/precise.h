@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/exceptions.h"
 #include "calc/numtext.h"
 #include "precise/observed.h"
 
@@ -52,6 +53,36 @@ inline constexpr int kPreciseFieldCount = 14;
 // Reads a number text in `format`, or with "." as its decimal separator.
 // Throws the text's own EConvertError when it is neither.
 ext ReadNumberText(std::string_view text, NumberFormat format);
+
+// The reading of a row's fields, shared by the modes that read rows as
+// --precise does.
+
+// Thrown for a field whose value cannot be one; the message names the field.
+class FieldError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A field's value: false for an empty field; the text's conversion error,
+// or EOverflow for a value beyond the double range, is thrown.
+bool ReadField(std::string_view text, NumberFormat format, double& value);
+
+// The Julian day of 0 h of the date (utc1) and the day's fraction.  Throws
+// FieldError for a date that is not one.
+void DateToJulianDay(double year, double month, double day, NumberFormat format, double& utc1,
+                     double& dayFraction);
+
+// Throws FieldError unless the zone and the latitude (degrees) are ones.
+void CheckSite(double zone, double latitude, NumberFormat format);
+
+// Turns the Julian Date utc1 + utc2 of a UTC instant (utc1 0 h of a date,
+// utc2 any size) into ERFA's quasi Julian Date, which counts a day with a
+// leap second over 86,401 s.  `lastDay` and `lastDayHasStep` keep the UTC
+// day looked up last, so that a run of instants looks each day up once.
+void ToQuasiJulianDate(double& utc1, double& utc2, double& lastDay, bool& lastDayHasStep);
+
+// Throws FieldError unless the declination (degrees, parts added) is one.
+void CheckDeclination(double degrees, NumberFormat format);
 
 // Reads an option's number as ReadNumberText does.  Returns false for
 // anything else, or a value beyond the double range.
@@ -83,6 +114,30 @@ PreciseColumns DefaultPreciseColumns();
 // `unknown` set to the first name that is not one (an empty list, or an
 // empty name between commas, is not one either).
 bool ReadPreciseColumns(std::string_view list, PreciseColumns& columns, std::string& unknown);
+
+// The same for any list of names: a column is the index of its name in
+// `names`, as the enum `Column`.
+template <class Column, std::size_t N>
+bool ReadColumnNames(std::string_view list, const char* const (&names)[N], std::vector<Column>& columns,
+                     std::string& unknown)
+{
+    columns.clear();
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        std::size_t k = 0;
+        while (k < N && name != names[k])
+            ++k;
+        if (k == N) {
+            unknown = name;
+            return false;
+        }
+        columns.push_back(static_cast<Column>(k));
+        if (comma == std::string_view::npos)
+            return true;
+        list.remove_prefix(comma + 1);
+    }
+}
 
 // Air mass of an observed altitude by Pickering (2002), "The Southern Limits
 // of the Ancient Star Catalog", DIO 12: 1 / sin(h + 244 / (165 + 47 h^1.1)),

@@ -44,9 +44,11 @@ headless_pkgs=(xvfb x11vnc)
 # Benchmarks: Google Benchmark and hyperfine, the first-paint probe (XCB
 # DAMAGE) on Xvfb, pdftotext for the printout at scale, python3 for the
 # figures (the tests use these too), Astropy for the precise mode's plan
-# against its AltAz, tools/astropy_compare.py and tests/bodies_astropy.py.
+# against its AltAz, tools/astropy_compare.py and tests/bodies_astropy.py,
+# astroplan for the events' rise and set against its planner
+# (bench/events_bench.sh).
 bench_pkgs=(
-    libbenchmark-dev hyperfine python3 python3-astropy
+    libbenchmark-dev hyperfine python3 python3-astropy python3-astroplan
     xvfb libxcb-damage0-dev poppler-utils
 )
 

@@ -47,3 +47,14 @@ target_link_libraries(eop_tests PRIVATE tavik_batch Erfa::erfa GTest::gtest_main
 target_compile_definitions(eop_tests PRIVATE TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 tavik_warnings(eop_tests)
 gtest_discover_tests(eop_tests DISCOVERY_TIMEOUT 60)
+
+# tavik-calc --events against a bisection on per-instant ERFA.
+add_executable(events_tests events_test.cpp)
+target_link_libraries(events_tests PRIVATE tavik_batch Erfa::erfa GTest::gtest_main)
+tavik_warnings(events_tests)
+gtest_discover_tests(events_tests DISCOVERY_TIMEOUT 60)
+
+# --events against Astropy with the same definitions (offline).
+add_test(NAME events_astropy COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_astropy.py
+                                     $<TARGET_FILE:tavik-calc>)
+set_tests_properties(events_astropy PROPERTIES TIMEOUT 300)

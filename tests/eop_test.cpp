@@ -267,7 +267,7 @@ TEST(EarthOrientation, FileAndOptionErrorsBeforeAnyRow)
         {{"--precise", "--eop", bad.c_str()}, "tavik-calc: " + bad + ":3: column 7 is not a number\n"},
         {{"--precise", "--eop", TAVIK_TEST_DATA}, "tavik-calc: cannot read '" TAVIK_TEST_DATA "': Is a directory\n"},
         {{"--precise", "--eop"}, "tavik-calc: option '--eop' needs a file" + usage},
-        {{"--eop", kC04.c_str()}, "tavik-calc: option '--eop' needs --precise" + usage},
+        {{"--eop", kC04.c_str()}, "tavik-calc: option '--eop' needs --precise or --events" + usage},
         {{"--precise", "--dut1", "0.1", "--eop", kC04.c_str()},
          "tavik-calc: options '--eop' and '--dut1' exclude each other (the file gives UT1 - UTC)" + usage},
     };

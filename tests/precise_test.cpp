@@ -473,11 +473,11 @@ TEST(Precise, OptionErrorsGiveUsageAndStatus2)
         {{"--precise", "--columns", "jd,,az"}, "option '--columns': unknown column '' (the columns: jd, days, lst, "
                                                "alt, az, ha, ra, dec, pa, airmass)"},
         {{"--precise", "--columns"}, "option '--columns' needs a list of columns"},
-        {{"--columns", "jd"}, "option '--columns' needs --precise"},
+        {{"--columns", "jd"}, "option '--columns' needs --precise or --events"},
         {{"--precise", "--height", "1\x1b[2J"}, "option '--height' needs a number, not '1\\x1b[2J'"},
         {{"--precise", "--refraction"}, "unknown option '--refraction'"},
         // The settings mean nothing to the window's calculation.
-        {{"--wavelength", "0.8"}, "option '--wavelength' needs --precise"},
+        {{"--wavelength", "0.8"}, "option '--wavelength' needs --precise or --events"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
