@@ -236,14 +236,29 @@ bool Digits15Exact(double magnitude, Digits15& out) noexcept
             const int shift = -e2;
             if (shift >= 128)
                 return false;
-            const U128 quotient = scaled >> shift;
-            if (quotient >= kPow10U64[18])
-                continue;  // k was one too small
-            whole = static_cast<std::uint64_t>(quotient);
-            const U128 remainder = scaled - (quotient << shift);
-            const U128 half = U128{1} << (shift - 1);
-            // To nearest, ties to even.
-            roundUp = remainder > half || (remainder == half && (whole & 1) != 0);
+            // The quotient and remainder by 2^shift, to nearest, ties to
+            // even; in 64-bit halves where the shift allows (magnitudes from
+            // 2^-11 up).
+            if (shift < 64) {
+                const auto low = static_cast<std::uint64_t>(scaled);
+                const auto high = static_cast<std::uint64_t>(scaled >> 64);
+                if ((high >> shift) != 0)
+                    continue;  // k was one too small
+                whole = (high << (64 - shift)) | (low >> shift);
+                if (whole >= kPow10U64[18])
+                    continue;
+                const std::uint64_t remainder = low & ((std::uint64_t{1} << shift) - 1);
+                const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+                roundUp = remainder > half || (remainder == half && (whole & 1) != 0);
+            } else {
+                const U128 quotient = scaled >> shift;
+                if (quotient >= kPow10U64[18])
+                    continue;  // k was one too small
+                whole = static_cast<std::uint64_t>(quotient);
+                const U128 remainder = scaled - (quotient << shift);
+                const U128 half = U128{1} << (shift - 1);
+                roundUp = remainder > half || (remainder == half && (whole & 1) != 0);
+            }
         }
         if (whole < kPow10U64[17])
             return false;  // cannot happen: k is never too large
