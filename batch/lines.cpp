@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "calc/exceptions.h"
 
 namespace tavik {
@@ -101,25 +105,50 @@ void AppendConversionError(const EConvertError& e, std::string& out)
     out += ErrorBoxText(shown);
 }
 
+// The TABs are found sixteen bytes at a time (a row's fields are short: one
+// library call per field would cost more than the search).
 bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    fields = {};
     std::size_t count = 0;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (true) {
-        const auto* tab =
-            p == end ? nullptr : static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
-        const char* fieldEnd = tab != nullptr ? tab : end;
+    const char* const begin = line.data();
+    const std::size_t size = line.size();
+    std::size_t fieldStart = 0;
+    const auto tabAt = [&](std::size_t k) {
         if (count < kInputCount)
-            fields[count] = std::string_view(p, static_cast<std::size_t>(fieldEnd - p));
+            fields[count] = std::string_view(begin + fieldStart, k - fieldStart);
         ++count;
-        if (tab == nullptr)
-            break;
-        p = tab + 1;
+        fieldStart = k + 1;
+    };
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const auto tabsIn = [&](std::size_t from, unsigned mask) {
+        for (; mask != 0; mask &= mask - 1)
+            tabAt(from + static_cast<std::size_t>(__builtin_ctz(mask)));
+    };
+    const auto tabMask = [&](std::size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + from));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+    };
+    for (; k + 16 <= size; k += 16)
+        tabsIn(k, tabMask(k));
+    if (k < size && size >= 16) {
+        // The last sixteen bytes, without those already looked at.
+        const std::size_t seen = k - (size - 16);
+        tabsIn(k, tabMask(size - 16) >> seen);
+        k = size;
     }
+#endif
+    for (; k < size; ++k)
+        if (begin[k] == '\t')
+            tabAt(k);
+    if (count < kInputCount)
+        fields[count] = std::string_view(begin + fieldStart, size - fieldStart);
+    ++count;
+    for (std::size_t missing = count; missing < kInputCount; ++missing)
+        fields[missing] = {};
     if (count > kInputCount) {
         out += "error: expected 14 tab-separated fields, got ";
         char number[24];
@@ -190,6 +219,14 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
         return AppendLine(line, record_, results_, format_, out);
     if (AppendBlankOrComment(line, out))
         return true;
+    // A plan's row that repeats the instant of the row before, without
+    // splitting it.
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    bool completed = false;
+    if (preciseRows_.AppendIfRepeated(text, out, completed))
+        return completed;
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;

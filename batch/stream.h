@@ -39,7 +39,7 @@ struct StreamOptions {
     unsigned jobs = 1;
     // Input bytes per block (a block always ends at a line end, and grows
     // to hold a line longer than this).
-    std::size_t blockBytes = std::size_t{1} << 18;
+    std::size_t blockBytes = std::size_t{1} << 16;
     // Blocks in flight per job (read, computing or waiting to be written).
     unsigned blocksPerJob = 3;
     // Drop a UTF-8 byte-order mark at the start of the input (--precise).

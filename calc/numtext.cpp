@@ -1,6 +1,7 @@
 #include "calc/numtext.h"
 
 #include <array>
+#include <bit>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -235,14 +236,29 @@ bool Digits15Exact(double magnitude, Digits15& out) noexcept
             const int shift = -e2;
             if (shift >= 128)
                 return false;
-            const U128 quotient = scaled >> shift;
-            if (quotient >= kPow10U64[18])
-                continue;  // k was one too small
-            whole = static_cast<std::uint64_t>(quotient);
-            const U128 remainder = scaled - (quotient << shift);
-            const U128 half = U128{1} << (shift - 1);
-            // To nearest, ties to even.
-            roundUp = remainder > half || (remainder == half && (whole & 1) != 0);
+            // The quotient and remainder by 2^shift, to nearest, ties to
+            // even; in 64-bit halves where the shift allows (magnitudes from
+            // 2^-11 up).
+            if (shift < 64) {
+                const auto low = static_cast<std::uint64_t>(scaled);
+                const auto high = static_cast<std::uint64_t>(scaled >> 64);
+                if ((high >> shift) != 0)
+                    continue;  // k was one too small
+                whole = (high << (64 - shift)) | (low >> shift);
+                if (whole >= kPow10U64[18])
+                    continue;
+                const std::uint64_t remainder = low & ((std::uint64_t{1} << shift) - 1);
+                const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+                roundUp = remainder > half || (remainder == half && (whole & 1) != 0);
+            } else {
+                const U128 quotient = scaled >> shift;
+                if (quotient >= kPow10U64[18])
+                    continue;  // k was one too small
+                whole = static_cast<std::uint64_t>(quotient);
+                const U128 remainder = scaled - (quotient << shift);
+                const U128 half = U128{1} << (shift - 1);
+                roundUp = remainder > half || (remainder == half && (whole & 1) != 0);
+            }
         }
         if (whole < kPow10U64[17])
             return false;  // cannot happen: k is never too large
@@ -281,37 +297,58 @@ Digits15 Digits15General(ext magnitude) noexcept
 
 namespace {
 
-// The text of a finite non-zero value from its digits and sign.
+// The eight decimal digits of x < 10^8 as characters, the first in the
+// lowest byte (so that a little-endian store writes them in order): x split
+// into two halves of four digits, each into two of two, each into two
+// digits, all lanes at once.  The quotients are products and shifts:
+// x * 10486 >> 20 is x / 100 for x < 10^4 (10486 / 2^20 exceeds 1/100 by
+// 2.3e-7, so the error stays below 0.0023, under the 0.01 from the next
+// integer), x * 103 >> 10 is x / 10 for x < 100 (error below 0.058 < 0.1),
+// and no lane's product reaches the next lane.
+static_assert(std::endian::native == std::endian::little, "the digit characters are stored little-endian");
+std::uint64_t EightDigits(std::uint32_t x) noexcept
+{
+    std::uint64_t v = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000FULL;
+    v = tens | ((v - tens * 10) << 8);
+    return v + 0x3030303030303030ULL;
+}
+
+// The text of a finite non-zero value from its digits and sign, into `out`
+// (room for kMaxNumberText characters: the fixed form writes sixteen
+// characters at once and keeps what it needs).
 char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) noexcept
 {
-    // The fifteen digits as characters (seven, then eight, in 32-bit steps
-    // of two digits), then without trailing zeros.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    const auto writePair = [](std::uint32_t pair, char* to) {
-        to[0] = kPairs[pair * 2];
-        to[1] = kPairs[pair * 2 + 1];
-    };
-    char digits[16];
-    const auto high = static_cast<std::uint32_t>(d.digits / 100000000);  // 7 digits
-    const auto low = static_cast<std::uint32_t>(d.digits % 100000000);   // 8 digits
-    digits[0] = static_cast<char>('0' + high / 1000000);
-    writePair(high / 10000 % 100, digits + 1);
-    writePair(high / 100 % 100, digits + 3);
-    writePair(high % 100, digits + 5);
-    writePair(low / 1000000, digits + 7);
-    writePair(low / 10000 % 100, digits + 9);
-    writePair(low / 100 % 100, digits + 11);
-    writePair(low % 100, digits + 13);
-    int count = 15;
-    while (count > 1 && digits[count - 1] == '0')
+    // The fifteen digits and a zero as characters, first in the lowest byte.
+    const std::uint64_t sixteen = d.digits * 10;
+    const U128 text = static_cast<U128>(EightDigits(static_cast<std::uint32_t>(sixteen / 100000000))) |
+                      (static_cast<U128>(EightDigits(static_cast<std::uint32_t>(sixteen % 100000000))) << 64);
+    int count = 15;  // without trailing zeros
+    for (std::uint64_t rest = d.digits; count > 1 && rest % 10 == 0; rest /= 10)
         --count;
     const int decimalExponent = d.exponent;  // value = 0.D * 10^decimalExponent
 
     if (negative)
         *out++ = '-';
+    if (decimalExponent > 0 && decimalExponent <= 15) {
+        // The whole part (zeros past the digits), then the separator and
+        // the fraction's digits: the digits from the separator on moved up
+        // one character (the sixteenth, a zero, drops out).
+        const int whole = decimalExponent;
+        const U128 keep = (U128{1} << (8 * whole)) - 1;
+        const U128 fixed = (text & keep) | (static_cast<U128>(static_cast<unsigned char>(separator)) << (8 * whole)) |
+                           ((text & ~keep) << 8);
+        const auto low = static_cast<std::uint64_t>(fixed), high = static_cast<std::uint64_t>(fixed >> 64);
+        std::memcpy(out, &low, 8);
+        std::memcpy(out + 8, &high, 8);
+        return out + (count > whole ? count + 1 : whole);
+    }
+    char digits[16];
+    const auto low = static_cast<std::uint64_t>(text), high = static_cast<std::uint64_t>(text >> 64);
+    std::memcpy(digits, &low, 8);
+    std::memcpy(digits + 8, &high, 8);
     if (decimalExponent > 15 || decimalExponent < -3) {
         *out++ = digits[0];
         if (count > 1) {
@@ -321,14 +358,6 @@ char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) n
         }
         *out++ = 'E';
         out = std::to_chars(out, out + 8, decimalExponent - 1).ptr;
-    } else if (decimalExponent > 0) {
-        for (int k = 0; k < decimalExponent; ++k)
-            *out++ = k < count ? digits[k] : '0';
-        if (count > decimalExponent) {
-            *out++ = separator;
-            std::memcpy(out, digits + decimalExponent, static_cast<std::size_t>(count - decimalExponent));
-            out += count - decimalExponent;
-        }
     } else {
         *out++ = '0';
         *out++ = separator;
@@ -339,7 +368,6 @@ char* WriteNumber(const Digits15& d, bool negative, char* out, char separator) n
     }
     return out;
 }
-
 
 }  // namespace
 

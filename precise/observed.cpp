@@ -269,20 +269,27 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
 // The unit vector of (rc, dc), as eraS2c gives it, kept for the objects
 // met lately: a plan observes the same objects at every instant.  The
 // vector is a function of the two angles alone (matched bit for bit), so
-// the cache changes no result.
+// the cache changes no result.  Each hash value has two slots side by side
+// (with one, a fifth of a plan's 1,000 objects would share a slot with
+// another and be turned into a vector again at every instant).
 double* ObservedPlace::Direction(double rc, double dc) const noexcept
 {
     std::uint64_t a, b;
     std::memcpy(&a, &rc, sizeof a);
     std::memcpy(&b, &dc, sizeof b);
     const std::uint64_t hash = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL);
-    DirectionSlot& slot = directions_[(hash >> 40) & (kDirectionSlots - 1)];
-    if (!slot.valid || slot.rc != a || slot.dc != b) {
-        eraS2c(rc, dc, slot.p);
-        slot.rc = a;
-        slot.dc = b;
-        slot.valid = true;
+    const std::size_t pair = (hash >> 40) & (kDirectionSlots - 2);
+    for (std::size_t way = 0; way < 2; ++way) {
+        DirectionSlot& slot = directions_[pair + way];
+        if (slot.valid && slot.rc == a && slot.dc == b)
+            return slot.p;
     }
+    DirectionSlot& slot = directions_[pair + (!directions_[pair].valid ? 0 : !directions_[pair + 1].valid ? 1
+                                                                                : (hash >> 39) & 1)];
+    eraS2c(rc, dc, slot.p);
+    slot.rc = a;
+    slot.dc = b;
+    slot.valid = true;
     return slot.p;
 }
 

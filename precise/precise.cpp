@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -189,6 +190,74 @@ bool IsInstantColumn(PreciseColumn column) noexcept
            column == PreciseColumn::SiderealTime;
 }
 
+// The text of `count` fields when they lie in one text, one after another,
+// a TAB apart (a line's fields): their texts joined by TABs.  A view
+// without data otherwise.
+std::string_view OneText(const std::string_view* fields, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (fields[i].data() == nullptr)
+            return {};
+        if (i + 1 < count &&
+            (fields[i + 1].data() != fields[i].data() + fields[i].size() + 1 || fields[i].end()[0] != '\t'))
+            return {};
+    }
+    return std::string_view(fields[0].data(),
+                            static_cast<std::size_t>(fields[count - 1].end() - fields[0].begin()));
+}
+
+// The texts of `count` fields joined by TABs, into `joined`.
+void JoinTexts(const std::string_view* fields, std::size_t count, std::string& joined)
+{
+    joined.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            joined += '\t';
+        joined += fields[i];
+    }
+}
+
+// Whether `count` fields have the texts kept as `joined` (their texts
+// joined by TABs) and `sizes` (their lengths: a TAB inside a field could
+// make two different rows join alike).
+template <typename Size>
+bool SameTexts(const std::string_view* fields, std::size_t count, const char* joined, const Size* sizes) noexcept
+{
+    std::size_t length = count - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (fields[i].size() != sizes[i])
+            return false;
+        length += fields[i].size();
+    }
+    const std::string_view one = OneText(fields, count);
+    if (one.data() != nullptr)
+        return std::memcmp(one.data(), joined, length) == 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (fields[i].size() != 0 && std::memcmp(fields[i].data(), joined, fields[i].size()) != 0)
+            return false;
+        joined += fields[i].size() + 1;
+    }
+    return true;
+}
+
+// A hash of a key's bytes, eight at a time.
+std::uint64_t HashText(std::string_view text) noexcept
+{
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+    std::size_t k = 0;
+    for (; k + 8 <= text.size(); k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + k, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t tail = 0;
+    if (k < text.size())
+        std::memcpy(&tail, text.data() + k, text.size() - k);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 29);
+}
+
 }  // namespace
 
 PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns)
@@ -201,6 +270,159 @@ PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, P
                       column == PreciseColumn::Declination || column == PreciseColumn::ParallacticAngle;
 }
 
+const PreciseRows::KnownObject* PreciseRows::FindObject(const std::array<std::string_view, kPreciseFieldCount>& fields,
+                                                        std::string_view& key, std::uint64_t& hash)
+{
+    const std::string_view* const objectFields = fields.data() + kRaHours;
+    const auto matches = [&](std::size_t index) {
+        const KnownObject& object = objects_[index];
+        return SameTexts(objectFields, kObjectFields, objectTexts_.data() + object.textStart, object.sizes.data());
+    };
+    if (!objects_.empty()) {
+        const std::size_t next = lastObject_ + 1 < objects_.size() ? lastObject_ + 1 : 0;
+        if (matches(next)) {
+            lastObject_ = next;
+            return &objects_[next];
+        }
+        if (matches(lastObject_))
+            return &objects_[lastObject_];
+    }
+    key = OneText(objectFields, kObjectFields);
+    if (key.data() == nullptr) {
+        JoinTexts(objectFields, kObjectFields, objectKey_);
+        key = objectKey_;
+    }
+    hash = HashText(key);
+    for (std::size_t slot = hash & (kObjectSlots - 1); objectSlots_[slot] != 0; slot = (slot + 1) & (kObjectSlots - 1)) {
+        const std::size_t index = objectSlots_[slot] - 1;
+        if (matches(index)) {
+            lastObject_ = index;
+            return &objects_[index];
+        }
+    }
+    return nullptr;
+}
+
+void PreciseRows::KeepObject(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string_view key,
+                             std::uint64_t hash, double rc, double dc)
+{
+    KnownObject object{};
+    for (std::size_t i = 0; i < kObjectFields; ++i) {
+        const std::size_t size = fields[kRaHours + i].size();
+        if (size > std::numeric_limits<std::uint16_t>::max())
+            return;  // not kept: read again each time
+        object.sizes[i] = static_cast<std::uint16_t>(size);
+    }
+    if (objects_.size() >= kObjectsKept || objectTexts_.size() + key.size() > std::numeric_limits<std::uint32_t>::max()) {
+        objects_.clear();
+        objectTexts_.clear();
+        std::fill(objectSlots_.begin(), objectSlots_.end(), 0u);
+    }
+    object.textStart = static_cast<std::uint32_t>(objectTexts_.size());
+    object.textLength = static_cast<std::uint32_t>(key.size());
+    object.rc = rc;
+    object.dc = dc;
+    objectTexts_ += key;
+    objects_.push_back(object);
+    std::size_t slot = hash & (kObjectSlots - 1);
+    while (objectSlots_[slot] != 0)
+        slot = (slot + 1) & (kObjectSlots - 1);
+    objectSlots_[slot] = static_cast<std::uint32_t>(objects_.size());
+    lastObject_ = objects_.size() - 1;
+}
+
+// The observed place of an object at the kept instant and site, and the
+// row's texts appended to `out`.
+bool PreciseRows::AppendObserved(double rc, double dc, std::string& out)
+{
+    ObservedDirection place;
+    if (equatorial_)
+        place_.ObserveEquatorial(rc, dc, place);
+    else
+        place_.Observe(rc, dc, place.altitude, place.azimuth);
+    if (!std::isfinite(place.altitude) || !std::isfinite(place.azimuth) || !std::isfinite(place.hourAngle) ||
+        !std::isfinite(place.declination)) {
+        // Values ERFA takes but cannot make a place of (a height of
+        // 1e300 m puts the observer beyond the speed of light).
+        out += "error: no observed place for these values";
+        return false;
+    }
+    // The row's texts in one piece: the kept instant columns, then each
+    // column's text (a number has at most kMaxNumberText characters).
+    const std::size_t room = instantResults_.size() + columns_.size() * (kMaxNumberText + 1);
+    if (rowText_.size() < room)
+        rowText_.resize(room);
+    char* const begin = rowText_.data();
+    char* to = begin;
+    if (!instantResults_.empty()) {
+        std::memcpy(to, instantResults_.data(), instantResults_.size());
+        to += instantResults_.size();
+    }
+    for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
+        if (k != instantLead_)
+            *to++ = '\t';
+        switch (columns_[k]) {
+        case PreciseColumn::JulianDay:
+        case PreciseColumn::Days:
+        case PreciseColumn::SiderealTime: {
+            const std::string& text = instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+            std::memcpy(to, text.data(), text.size());
+            to += text.size();
+            break;
+        }
+        case PreciseColumn::Altitude:
+            to = FloatToChars(place.altitude, to, format_);
+            break;
+        case PreciseColumn::Azimuth:
+            to = FloatToChars(place.azimuth, to, format_);
+            break;
+        case PreciseColumn::HourAngle:
+            to = FloatToChars(place.hourAngle * kHoursPerRadian, to, format_);
+            break;
+        case PreciseColumn::RightAscension:
+            to = FloatToChars(place.rightAscension * kHoursPerRadian, to, format_);
+            break;
+        case PreciseColumn::Declination:
+            to = FloatToChars(place.declination * ERFA_DR2D, to, format_);
+            break;
+        case PreciseColumn::ParallacticAngle:
+            to = FloatToChars(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, to, format_);
+            break;
+        case PreciseColumn::Airmass:
+            if (place.altitude >= 0.0)
+                to = FloatToChars(PickeringAirmass(place.altitude), to, format_);
+            break;
+        }
+    }
+    if (instantLead_ == columns_.size() && to != begin)
+        --to;  // the TAB after the last instant column
+    out.append(begin, static_cast<std::size_t>(to - begin));
+    return true;
+}
+
+bool PreciseRows::AppendIfRepeated(std::string_view line, std::string& out, bool& completed)
+{
+    // The line is the kept instant's texts, a TAB and a kept object's texts
+    // (all of them numbers, so without a TAB inside): it has the fourteen
+    // fields of that instant and object, and their results.
+    const std::size_t instantLength = instantTexts_.size();
+    if (!haveInstant_ || objects_.empty() || line.size() <= instantLength || line[instantLength] != '\t' ||
+        std::memcmp(line.data(), instantTexts_.data(), instantLength) != 0)
+        return false;
+    const std::string_view rest = line.substr(instantLength + 1);
+    const std::size_t next = lastObject_ + 1 < objects_.size() ? lastObject_ + 1 : 0;
+    for (const std::size_t index : {next, lastObject_}) {
+        const KnownObject& object = objects_[index];
+        if (rest.size() == object.textLength &&
+            std::memcmp(rest.data(), objectTexts_.data() + object.textStart, rest.size()) == 0) {
+            lastObject_ = index;
+            completed = AppendObserved(object.rc, object.dc, out);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
 {
     out.clear();
@@ -211,19 +433,15 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 {
     const std::size_t start = out.size();
     try {
-        bool sameInstant = haveInstant_;
-        for (std::size_t i = 0; sameInstant && i < kInstantFields; ++i)
-            sameInstant = fields[i] == instantTexts_[i];
+        const bool sameInstant =
+            haveInstant_ && SameTexts(fields.data(), kInstantFields, instantTexts_.data(), instantSizes_.data());
 
         // An object met lately (a plan has the same objects at every
         // instant) keeps the angles its texts gave.
-        objectKey_.clear();
-        for (std::size_t i = kRaHours; i < kPreciseFieldCount; ++i) {
-            objectKey_.append(fields[i]);
-            objectKey_ += '\t';
-        }
-        const auto known = objects_.find(objectKey_);
-        const bool knownObject = known != objects_.end();
+        std::string_view objectKey;
+        std::uint64_t objectHash = 0;
+        const KnownObject* const known = FindObject(fields, objectKey, objectHash);
+        const bool knownObject = known != nullptr;
 
         double v[kPreciseFieldCount] = {};
         const std::size_t readEnd = knownObject ? kRaHours : kPreciseFieldCount;
@@ -273,15 +491,16 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
                 instantResults_ += '\t';
             }
             latitude_ = phi;
+            JoinTexts(fields.data(), kInstantFields, instantTexts_);
             for (std::size_t i = 0; i < kInstantFields; ++i)
-                instantTexts_[i].assign(fields[i]);
+                instantSizes_[i] = fields[i].size();
             haveInstant_ = true;
         }
 
         double rc, dc;
         if (knownObject) {
-            rc = known->second.rc;
-            dc = known->second.dc;
+            rc = known->rc;
+            dc = known->dc;
         } else {
             rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
             const double decDegrees = v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0;
@@ -289,59 +508,9 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             Finite(rc);
             Finite(dc);
             CheckDeclination(decDegrees, format_);
-            if (objects_.size() >= kObjectsKept)
-                objects_.clear();
-            objects_.emplace(objectKey_, ObjectAngles{rc, dc});
+            KeepObject(fields, objectKey, objectHash, rc, dc);
         }
-        ObservedDirection place;
-        if (equatorial_)
-            place_.ObserveEquatorial(rc, dc, place);
-        else
-            place_.Observe(rc, dc, place.altitude, place.azimuth);
-        if (!std::isfinite(place.altitude) || !std::isfinite(place.azimuth) || !std::isfinite(place.hourAngle) ||
-            !std::isfinite(place.declination)) {
-            // Values ERFA takes but cannot make a place of (a height of
-            // 1e300 m puts the observer beyond the speed of light).
-            out += "error: no observed place for these values";
-            return false;
-        }
-        out += instantResults_;
-        for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
-            if (k != instantLead_)
-                out += '\t';
-            switch (columns_[k]) {
-            case PreciseColumn::JulianDay:
-            case PreciseColumn::Days:
-            case PreciseColumn::SiderealTime:
-                out += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
-                break;
-            case PreciseColumn::Altitude:
-                AppendNumber(place.altitude, format_, out);
-                break;
-            case PreciseColumn::Azimuth:
-                AppendNumber(place.azimuth, format_, out);
-                break;
-            case PreciseColumn::HourAngle:
-                AppendNumber(place.hourAngle * kHoursPerRadian, format_, out);
-                break;
-            case PreciseColumn::RightAscension:
-                AppendNumber(place.rightAscension * kHoursPerRadian, format_, out);
-                break;
-            case PreciseColumn::Declination:
-                AppendNumber(place.declination * ERFA_DR2D, format_, out);
-                break;
-            case PreciseColumn::ParallacticAngle:
-                AppendNumber(eraHd2pa(place.hourAngle, place.declination, latitude_) * ERFA_DR2D, format_, out);
-                break;
-            case PreciseColumn::Airmass:
-                if (place.altitude >= 0.0)
-                    AppendNumber(PickeringAirmass(place.altitude), format_, out);
-                break;
-            }
-        }
-        if (instantLead_ == columns_.size() && !out.empty() && out.size() > start)
-            out.pop_back();  // the TAB after the last instant column
-        return true;
+        return AppendObserved(rc, dc, out);
     } catch (const EConvertError&) {
         out.resize(start);
         throw;

@@ -40,7 +40,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "calc/exceptions.h"
@@ -166,6 +165,14 @@ public:
     // The same, appending the output line to `out`.
     bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
 
+    // A row given as its line (without line end and final CR) that repeats
+    // the instant and site of the row before and names an object met
+    // lately, as a plan's rows do: its output line appended to `out` without
+    // splitting the line, `completed` set as Append returns it, and true.
+    // False, with nothing done, for any other line (then split it and call
+    // Append).
+    bool AppendIfRepeated(std::string_view line, std::string& out, bool& completed);
+
     ObservedPlace& Place() noexcept { return place_; }
 
 private:
@@ -185,21 +192,37 @@ private:
     // were valid, the text of its leading instant columns (with their
     // TABs), and the texts of each instant column.
     static constexpr std::size_t kInstantFields = 8;
+    static constexpr std::size_t kObjectFields = kPreciseFieldCount - kInstantFields;
     bool haveInstant_ = false;
-    std::array<std::string, kInstantFields> instantTexts_;
+    std::string instantTexts_;  // the fields joined by TABs
+    std::array<std::size_t, kInstantFields> instantSizes_{};
     std::string instantResults_;
     std::array<std::string, 3> instantColumnTexts_;
+    std::string rowText_;  // room for a row's texts
 
-    // The object fields (joined, each followed by a TAB) of rows met lately
-    // and the ICRS angles they gave, so that a plan reads each object's
-    // texts once; at most kObjectsKept, then forgotten all at once.  The
-    // angles are a function of the texts alone.
-    struct ObjectAngles {
+    // The object fields of rows met lately and the ICRS angles they gave,
+    // so that a plan reads each object's texts once; at most kObjectsKept,
+    // then forgotten all at once.  The angles are a function of the texts
+    // alone.  A plan meets its objects in the same order at every instant
+    // and a track meets one object row after row, so the object after the
+    // last one found, and that one, are tried before the hash.
+    struct KnownObject {
+        std::uint32_t textStart, textLength;  // in objectTexts_: the fields joined by TABs
+        std::array<std::uint16_t, kObjectFields> sizes;
         double rc, dc;  // radians
     };
     static constexpr std::size_t kObjectsKept = 1 << 14;
-    std::unordered_map<std::string, ObjectAngles> objects_;
-    std::string objectKey_;
+    static constexpr std::size_t kObjectSlots = 2 * kObjectsKept;  // a power of two
+    std::vector<KnownObject> objects_;
+    std::string objectTexts_;
+    std::vector<std::uint32_t> objectSlots_ = std::vector<std::uint32_t>(kObjectSlots);  // 1 + index, 0: empty
+    std::size_t lastObject_ = 0;
+    std::string objectKey_;  // the fields joined, when they are not one text
+    bool AppendObserved(double rc, double dc, std::string& out);
+    const KnownObject* FindObject(const std::array<std::string_view, kPreciseFieldCount>& fields,
+                                  std::string_view& key, std::uint64_t& hash);
+    void KeepObject(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string_view key,
+                    std::uint64_t hash, double rc, double dc);
 };
 
 }  // namespace tavik

@@ -1,9 +1,16 @@
 # tavik-calc: the line contract through tavik_batch, and the real program
 # over the sample file shipped with it.
-add_executable(batch_tests batch_test.cpp)
+# The locale's decimal separator that tavik-calc reads without Qt, against
+# the window's QLocale (locale_probe prints both under given settings).
+add_executable(locale_probe locale_probe.cpp)
+target_link_libraries(locale_probe PRIVATE tavik_batch Qt6::Core)
+tavik_warnings(locale_probe)
+
+add_executable(batch_tests batch_test.cpp locale_test.cpp)
 target_link_libraries(batch_tests PRIVATE tavik_batch tavik_testsupport Qt6::Core GTest::gtest_main)
-target_compile_definitions(batch_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>")
-add_dependencies(batch_tests tavik-calc)
+target_compile_definitions(batch_tests PRIVATE TAVIK_CALC_EXE="$<TARGET_FILE:tavik-calc>"
+                                               TAVIK_LOCALE_PROBE="$<TARGET_FILE:locale_probe>")
+add_dependencies(batch_tests tavik-calc locale_probe)
 tavik_warnings(batch_tests)
 gtest_discover_tests(batch_tests DISCOVERY_TIMEOUT 60)
 

@@ -640,6 +640,35 @@ TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
     // And a row on its own, with nothing before it.
     LineCalculator alone(Precise());
     EXPECT_EQ(Calc(alone, rows[777]), Calc(grouped, rows[777]));
+
+    // Lines that nearly repeat the row before them (its instant's texts,
+    // an object met before): each as a calculator that never saw a row
+    // gives it.
+    const std::string& row = rows[777];
+    const std::size_t objectStart = row.find('\t', row.find("16.37")) + 1;
+    const std::string instant = row.substr(0, objectStart);
+    const std::string object = row.substr(objectStart);
+    const std::string nearly[] = {
+        row,
+        row + "\r",
+        row + "\r\r",
+        row + "\t",
+        row + "\t1",
+        row + "0",
+        instant + rows[776].substr(objectStart),
+        instant + rows[700].substr(objectStart),
+        instant + object.substr(0, object.rfind('\t')),
+        instant + "\t" + object,
+        row.substr(0, objectStart - 1) + "0\t" + object,
+        "#" + row,
+        " " + row,
+    };
+    for (const std::string& line : nearly) {
+        (void)Calc(grouped, rows[776]);
+        (void)Calc(grouped, row);
+        LineCalculator fresh(Precise());
+        EXPECT_EQ(Calc(grouped, line), Calc(fresh, line)) << line;
+    }
 }
 
 // A track: one object every 30 s for two days, each row its own instant.
