@@ -218,14 +218,6 @@ std::string RangeText(double value)
     return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
 }
 
-// An argument as a usage message echoes it.
-std::string Echoed(std::string_view argument)
-{
-    std::string text;
-    AppendEchoedText(argument, text);
-    return text;
-}
-
 // A whole number from 1 to `high`: the option's value, in full.
 bool ReadCount(std::string_view value, unsigned high, unsigned& count)
 {

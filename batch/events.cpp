@@ -495,25 +495,12 @@ bool IsTwilight(EventColumn column) noexcept
     return column >= EventColumn::CivilDusk;
 }
 
-std::string Echoed(std::string_view text)
-{
-    std::string shown;
-    AppendEchoedText(text, shown);
-    return shown;
-}
-
 std::string BodyNames()
 {
     std::string names;
     for (int k = 0; k <= static_cast<int>(Body::Neptune); ++k)
         names += std::string(k == 0 ? "" : ", ") + BodyName(static_cast<Body>(k));
     return names;
-}
-
-void AppendNumber(double value, NumberFormat format, std::string& out)
-{
-    char text[kMaxNumberText];
-    out.append(text, FloatToChars(value, text, format));
 }
 
 void AppendDigits(long long value, int width, std::string& out)
@@ -703,7 +690,7 @@ bool AppendWindow(const WindowText& text, const Model& model, const WindowSearch
         double degrees = sample.azimuth * ERFA_DR2D;
         if (degrees >= 360.0)
             degrees = 0.0;
-        AppendNumber(degrees, text.format, out);
+        AppendFloatText(degrees, text.format, out);
     };
     // The Sun's centre at -6, -12 and -18 degrees, geometric.
     const auto appendTwilight = [&](double degrees, bool dawn) {
@@ -737,7 +724,7 @@ bool AppendWindow(const WindowText& text, const Model& model, const WindowSearch
             if (transit >= 0.0) {
                 Sample sample;
                 model.At(transit, sample);
-                AppendNumber(sample.altitude * ERFA_DR2D, text.format, out);
+                AppendFloatText(sample.altitude * ERFA_DR2D, text.format, out);
             }
             break;
         case EventColumn::State:

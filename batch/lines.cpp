@@ -280,4 +280,11 @@ bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchM
                          [&mode] { return std::make_unique<LineCalculator>(mode); });
 }
 
+std::string Echoed(std::string_view text)
+{
+    std::string shown;
+    AppendEchoedText(text, shown);
+    return shown;
+}
+
 }  // namespace tavik

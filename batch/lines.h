@@ -33,6 +33,9 @@ bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat form
 // and a text of more than 80 characters is cut after 80 with "…".
 void AppendEchoedText(std::string_view text, std::string& out);
 
+// The same text as a string of its own (usage and error messages).
+std::string Echoed(std::string_view text);
+
 // Splits a line (without its line end) into its fields, the missing ones
 // empty, after dropping one final CR.  Returns false with the error line
 // appended to `out` when there are more than fourteen.

@@ -132,6 +132,13 @@ inline constexpr int kMaxNumberText = 32;
 char* FloatToChars(ext value, char* out, NumberFormat format) noexcept;
 char* FloatToChars(double value, char* out, NumberFormat format) noexcept;
 
+// FloatToChars's text of a double appended to `out`.
+inline void AppendFloatText(double value, NumberFormat format, std::string& out)
+{
+    char text[kMaxNumberText];
+    out.append(text, FloatToChars(value, text, format));
+}
+
 // - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 // Digits15Exact, Digits15General: FloatToStr's digits of a magnitude.
 //

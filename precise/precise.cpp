@@ -130,12 +130,6 @@ void CheckDeclination(double degrees, NumberFormat format)
 
 namespace {
 
-void AppendNumber(double value, NumberFormat format, std::string& out)
-{
-    char text[kMaxNumberText];
-    out.append(text, FloatToChars(value, text, format));
-}
-
 void Finite(double value)
 {
     if (!std::isfinite(value))
@@ -477,14 +471,14 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
                 return false;
             }
             instantColumnTexts_[0].clear();
-            AppendNumber(julianDay, format_, instantColumnTexts_[0]);
+            AppendFloatText(julianDay, format_, instantColumnTexts_[0]);
             // From the two parts: utc1 - 2447891.5 is exact, so the days keep
             // every digit of the day fraction (julianDay - 2447891.5 would
             // carry the rounding of the Julian day, 2e-10 d).
             instantColumnTexts_[1].clear();
-            AppendNumber((utc1 - kEpochJulianDay) + utc2, format_, instantColumnTexts_[1]);
+            AppendFloatText((utc1 - kEpochJulianDay) + utc2, format_, instantColumnTexts_[1]);
             instantColumnTexts_[2].clear();
-            AppendNumber(place_.SiderealHours(), format_, instantColumnTexts_[2]);
+            AppendFloatText(place_.SiderealHours(), format_, instantColumnTexts_[2]);
             instantResults_.clear();
             for (std::size_t k = 0; k < instantLead_; ++k) {
                 instantResults_ += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
