@@ -55,3 +55,13 @@ set_tests_properties(no_display PROPERTIES TIMEOUT 60)
 add_test(NAME e2e_vnc
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_vnc.sh ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_vnc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# tavik-sky: the window's parts that need no display (pasted places, the
+# tz table's cities, the night in a zone) and its answers against tavik-calc.
+if(TAVIK_BUILD_BATCH)
+  add_executable(sky_window_core_tests sky_window_core_test.cpp)
+  target_link_libraries(sky_window_core_tests PRIVATE tavik_skywindow tavik_batch tavik_testsupport GTest::gtest)
+  target_compile_definitions(sky_window_core_tests PRIVATE TAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tavik_warnings(sky_window_core_tests)
+  gtest_discover_tests(sky_window_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+endif()
