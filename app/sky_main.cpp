@@ -3,6 +3,7 @@
 // window, and runs until it closes.
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <cstdlib>
 
 #include "app/runtimefolder.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVIK_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavik Sky"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.TavikSky"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tavik-sky/tavik-sky.svg")));
+    // The format named, so Qt does not probe every image reader at start.
+    QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik-sky/tavik-sky-32.png"), "PNG")));
     tavik::SkyWindow window;
     window.show();
     return QApplication::exec();

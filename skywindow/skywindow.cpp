@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "skywindow/catalogue.h"
 #include "skywindow/coordinates.h"
@@ -107,7 +108,7 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 }  // namespace
 
 SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
-    : QMainWindow(parent), cities_(ReadZoneCities(zoneTable)), desktopPalette_(QGuiApplication::palette())
+    : QMainWindow(parent), cities_(ReadZoneCities(zoneTable))
 {
     setObjectName(QStringLiteral("skyWindow"));
     buildControls();
@@ -1030,7 +1031,15 @@ void SkyWindow::setNightMode(bool on)
     nightMode_ = on;
     if (nightModeAction_->isChecked() != on)
         nightModeAction_->setChecked(on);
-    QApplication::setPalette(on ? nightPalette() : desktopPalette_);
+    // The desktop's own palette (light or dark) is taken before the first
+    // night and given back after it.
+    static std::optional<QPalette> desktop;
+    if (on && !desktop)
+        desktop = QGuiApplication::palette();
+    if (on)
+        QApplication::setPalette(nightPalette());
+    else if (desktop)
+        QApplication::setPalette(*desktop);
     chart_->setNightMode(on);
 }
 

@@ -101,7 +101,6 @@ private:
     NightAnswers answers_;
     QTimer clock_;
     bool nightMode_ = false;
-    QPalette desktopPalette_;
     bool updatingFields_ = false;
 
     QLineEdit* siteEdit_ = nullptr;

@@ -65,3 +65,10 @@ if(TAVIK_BUILD_BATCH)
   tavik_warnings(sky_window_core_tests)
   gtest_discover_tests(sky_window_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
 endif()
+
+# tavik-sky's window with its real widgets.
+add_executable(sky_window_tests sky_window_test.cpp)
+target_link_libraries(sky_window_tests PRIVATE tavik_skywindow Qt6::Test GTest::gtest)
+tavik_warnings(sky_window_tests)
+gtest_discover_tests(sky_window_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
