@@ -33,6 +33,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/accessibility.h"
 #include "skywindow/catalogue.h"
 #include "skywindow/coordinates.h"
 #include "skywindow/nightchart.h"
@@ -101,8 +102,16 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    b->setAccessibleName(text);
+    b->setAccessibleName(QString(text).remove(u'&'));
     return b;
+}
+
+// Shows `text` in a result field and tells a screen reader what changed.
+void showResult(QLabel* label, const QString& text)
+{
+    const QString before = label->text();
+    label->setText(text);
+    AnnounceResultChange(label, before);
 }
 
 }  // namespace
@@ -117,6 +126,9 @@ SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
     connect(&clock_, &QTimer::timeout, this, &SkyWindow::tick);
     clock_.start(10000);
     refresh();
+    // The layout's minimum size set now, before there is a platform window
+    // to tell (the offscreen platform would warn that it cannot).
+    layout()->activate();
 }
 
 SkyWindow::~SkyWindow() = default;
@@ -160,7 +172,7 @@ void SkyWindow::buildControls()
     heightSpin_ = spin(QStringLiteral("height"), -500, 9000, 0, QStringLiteral(" m"));
     zoneLabel_ = new QLabel(siteBox);
     zoneLabel_->setObjectName(QStringLiteral("zoneLabel"));
-    zoneLabel_->setAccessibleName(QStringLiteral("time zone"));
+    ExposeAsResultField(zoneLabel_, QStringLiteral("time zone"));
     zoneLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     siteLayout->addWidget(siteLabel, 0, 0);
     siteLayout->addWidget(siteEdit_, 0, 1, 1, 3);
@@ -201,7 +213,7 @@ void SkyWindow::buildControls()
     timeEdit_->setTimeSpec(Qt::UTC);
     timeLabel_ = new QLabel(timeBox);
     timeLabel_->setObjectName(QStringLiteral("timeLabel"));
-    timeLabel_->setAccessibleName(QStringLiteral("local time"));
+    ExposeAsResultField(timeLabel_, QStringLiteral("local time"));
     timeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     timeLayout->addWidget(nowButton_);
     timeLayout->addWidget(timeEdit_);
@@ -243,7 +255,7 @@ void SkyWindow::buildControls()
     objectOffers_->hide();
     messageLabel_ = new QLabel(objectBox);
     messageLabel_->setObjectName(QStringLiteral("messageLabel"));
-    messageLabel_->setAccessibleName(QStringLiteral("message"));
+    ExposeAsResultField(messageLabel_, QStringLiteral("message"));
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setWordWrap(true);
     minimumAltitudeSpin_ = new QDoubleSpinBox(objectBox);
@@ -295,12 +307,12 @@ void SkyWindow::buildControls()
     // The Sun and the Moon.
     sunLabel_ = new QLabel(central);
     sunLabel_->setObjectName(QStringLiteral("sunLabel"));
-    sunLabel_->setAccessibleName(QStringLiteral("Sun"));
+    ExposeAsResultField(sunLabel_, QStringLiteral("Sun"));
     sunLabel_->setWordWrap(true);
     sunLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     moonLabel_ = new QLabel(central);
     moonLabel_->setObjectName(QStringLiteral("moonLabel"));
-    moonLabel_->setAccessibleName(QStringLiteral("Moon"));
+    ExposeAsResultField(moonLabel_, QStringLiteral("Moon"));
     moonLabel_->setWordWrap(true);
     moonLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(sunLabel_);
@@ -339,17 +351,27 @@ void SkyWindow::buildControls()
     setCentralWidget(central);
 
     // Wiring.
-    connect(siteEdit_, &QLineEdit::textEdited, this, &SkyWindow::showCityOffers);
+    // Offers follow the text however it changes (typed, pasted, or set by
+    // assistive technology), but for the window's own changes.
+    connect(siteEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!updatingFields_)
+            showCityOffers(text);
+    });
     connect(siteEdit_, &QLineEdit::returnPressed, this, [this] { pickCityOffer(std::max(0, cityOffers_->currentRow())); });
     connect(cityOffers_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         pickCityOffer(cityOffers_->row(item));
     });
-    connect(findEdit_, &QLineEdit::textEdited, this, &SkyWindow::showObjectOffers);
+    connect(findEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!updatingFields_)
+            showObjectOffers(text);
+    });
     connect(findEdit_, &QLineEdit::returnPressed, this, &SkyWindow::addFromFindField);
     connect(addButton, &QPushButton::clicked, this, &SkyWindow::addFromFindField);
     connect(removeButton, &QPushButton::clicked, this, &SkyWindow::removeSelectedObject);
     connect(objectOffers_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        updatingFields_ = true;
         findEdit_->setText(item->text());
+        updatingFields_ = false;
         addFromFindField();
     });
     siteEdit_->installEventFilter(this);
@@ -581,8 +603,11 @@ bool SkyWindow::eventFilter(QObject* watched, QEvent* event)
             const int row = std::clamp(offers->currentRow() + (key->key() == Qt::Key_Down ? 1 : -1), 0,
                                        offers->count() - 1);
             offers->setCurrentRow(row);
-            if (watched == findEdit_)
+            if (watched == findEdit_) {
+                updatingFields_ = true;
                 findEdit_->setText(offers->item(row)->text());
+                updatingFields_ = false;
+            }
             return true;
         }
         if (key->key() == Qt::Key_Escape && offers->isVisible()) {
@@ -604,6 +629,18 @@ void SkyWindow::showCityOffers(const QString& typed)
     cityOffers_->setVisible(cityOffers_->count() > 0);
     if (cityOffers_->count() > 0)
         cityOffers_->setCurrentRow(0);
+    // A city's whole name is that city: the site follows at once (the
+    // offers stay for a namesake elsewhere).
+    const QString name = typed.trimmed();
+    const City* only = nullptr;
+    int same = 0;
+    for (const City& city : cities_)
+        if (city.name.compare(name, Qt::CaseInsensitive) == 0) {
+            only = &city;
+            ++same;
+        }
+    if (same == 1 && only->zoneId != site_.zoneId)
+        chooseCity(*only);
 }
 
 void SkyWindow::pickCityOffer(int row)
@@ -641,7 +678,7 @@ void SkyWindow::setSite(const SiteChoice& site)
     latitudeSpin_->setValue(site.place.latitude);
     longitudeSpin_->setValue(site.place.longitude);
     heightSpin_->setValue(site.place.height);
-    zoneLabel_->setText(QStringLiteral("Time zone: ") + site.zoneId);
+    showResult(zoneLabel_, QStringLiteral("Time zone: ") + site.zoneId);
     updatingFields_ = false;
     updateTitle();
     if (instant_.isValid())
@@ -746,7 +783,7 @@ void SkyWindow::setObjects(std::vector<SkyObject> objects)
 
 void SkyWindow::showMessage(const QString& text, bool error)
 {
-    messageLabel_->setText(text);
+    showResult(messageLabel_, text);
     messageLabel_->setForegroundRole(error ? QPalette::BrightText : QPalette::WindowText);
     if (QAccessible::isActive()) {
         QAccessibleEvent event(messageLabel_, error ? QAccessible::Alert : QAccessible::NameChanged);
@@ -772,7 +809,7 @@ void SkyWindow::updateTimeFields()
     // UTC so that the system's own summer time never shifts it).
     const QDateTime local = instant_.toTimeZone(zone_);
     timeEdit_->setDateTime(QDateTime(local.date(), local.time(), QTimeZone::utc()));
-    timeLabel_->setText(LocalTimeText(instant_, zone_) + (followNow_ ? QStringLiteral(", now") : QString()));
+    showResult(timeLabel_, LocalTimeText(instant_, zone_) + (followNow_ ? QStringLiteral(", now") : QString()));
     updatingFields_ = false;
 }
 
@@ -821,7 +858,7 @@ void SkyWindow::fillSunAndMoon()
     else
         text += sun.alwaysDark ? QStringLiteral(" Dark (Sun below %1) all night.").arg(degreesNumber(darkness()))
                                : QStringLiteral(" Not dark tonight (the Sun stays above %1).").arg(degreesNumber(darkness()));
-    sunLabel_->setText(text);
+    showResult(sunLabel_, text);
     const ObjectAnswer& moon = answers_.moonObject;
     const auto event = [&](const char* word, const std::optional<QDateTime>& t) {
         return t ? QString::fromLatin1(word) + u' ' + ClockText(*t, zone_) : QString();
@@ -836,7 +873,7 @@ void SkyWindow::fillSunAndMoon()
         moonParts << QStringLiteral("always up");
     if (moon.state == HorizonState::NeverRises)
         moonParts << QStringLiteral("never rises");
-    moonLabel_->setText(moonParts.join(QStringLiteral(", ")) + u'.');
+    showResult(moonLabel_, moonParts.join(QStringLiteral(", ")) + u'.');
 }
 
 void SkyWindow::fillAnswers()
