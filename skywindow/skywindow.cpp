@@ -799,7 +799,8 @@ double SkyWindow::darkness() const
 
 void SkyWindow::updateTitle()
 {
-    setWindowTitle(QStringLiteral("Tavik Sky — ") + site_.name);
+    // Desktops put the program last ("Berlin — Tavik Sky").
+    setWindowTitle(site_.name + QStringLiteral(" — Tavik Sky"));
 }
 
 void SkyWindow::updateTimeFields()

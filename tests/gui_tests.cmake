@@ -72,3 +72,14 @@ target_link_libraries(sky_window_tests PRIVATE tavik_skywindow Qt6::Test GTest::
 tavik_warnings(sky_window_tests)
 gtest_discover_tests(sky_window_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# tavik-sky for real, on X11 (openbox) and Wayland (weston), through the
+# accessibility bus.
+add_test(NAME e2e_sky
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_sky.sh $<TARGET_FILE:tavik-sky> ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_sky PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# tavik-sky where no display can be opened: one line, status 1.
+add_test(NAME no_display_sky
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:tavik-sky>)
+set_tests_properties(no_display_sky PROPERTIES TIMEOUT 60)

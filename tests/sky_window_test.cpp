@@ -292,6 +292,9 @@ int main(int argc, char** argv)
     // Settings in a folder of the test's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    // The offscreen platform also when the tests are listed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("tavik"));
     QCoreApplication::setApplicationName(QStringLiteral("tavik-sky-test"));
