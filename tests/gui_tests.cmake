@@ -23,6 +23,12 @@ tavik_gui_test(mainform_test mainform_test.cpp)
 tavik_gui_test(datafile_test datafile_test.cpp)
 tavik_gui_test(printing_test printing_test.cpp pdf_reader.h)
 
+# Replacing the data file, watched through a seam over its system calls.
+add_executable(replacefile_tests replacefile_test.cpp)
+target_link_libraries(replacefile_tests PRIVATE tavik_platform GTest::gtest_main)
+tavik_warnings(replacefile_tests)
+gtest_discover_tests(replacefile_tests DISCOVERY_TIMEOUT 60)
+
 # The real program under a private X server, driven with xdotool.
 tavik_e2e_test(e2e_window 120)
 
