@@ -61,3 +61,8 @@ set_tests_properties(no_display PROPERTIES TIMEOUT 60)
 add_test(NAME e2e_vnc
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_vnc.sh ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_vnc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The same display and its VNC server as another local user meets them: refused.
+add_test(NAME display_privacy
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_privacy.sh ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(display_privacy PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
