@@ -167,7 +167,7 @@ e2e_no_box() {
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
-# start, or after a Tab from the memo), then presses "calculate".
+# start, or after a Tab from "calculate"), then presses "calculate".
 e2e_type_and_calculate() {
     local first=1 text
     for text in "$@"; do
