@@ -215,10 +215,10 @@ LineCalculator::LineCalculator(const BatchMode& mode)
 
 bool LineCalculator::Append(std::string_view line, std::string& out)
 {
-    if (!precise_)
-        return AppendLine(line, record_, results_, format_, out);
     if (AppendBlankOrComment(line, out))
         return true;
+    if (!precise_)
+        return AppendLine(line, record_, results_, format_, out);
     // A plan's row that repeats the instant of the row before, without
     // splitting it.
     std::string_view text = line;
@@ -275,7 +275,7 @@ bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchM
                    const StreamOptions& options)
 {
     StreamOptions modeOptions = options;
-    modeOptions.skipByteOrderMark = options.skipByteOrderMark || mode.precise;
+    modeOptions.skipByteOrderMark = true;
     return ProcessStream(in, out, readFailed, modeOptions,
                          [&mode] { return std::make_unique<LineCalculator>(mode); });
 }

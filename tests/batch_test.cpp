@@ -145,6 +145,30 @@ TEST(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
     EXPECT_EQ(out, results);
 }
 
+// The tool's lines: an empty line and a comment are written out as they are
+// (ProcessLine, the window's calculation, takes every line for a row); a
+// row of fourteen empty fields is a row.
+TEST(LineCalculator, CopiesEmptyLinesAndComments)
+{
+    const LineCase cases[] = {
+        {"", "", true},
+        {"2002", "error: You must enter the numbers", false},
+        {"# site\t2\r", "# site\t2", true},
+        {"\r", "", true},
+        {std::string(13, '\t'), "error: You must enter the numbers", false},
+        {"#", "#", true},
+        {" #", "error: ' #' is not a valid floating point value.", false},
+        {kWorked, kWorkedResults, true},
+    };
+    tavik::LineCalculator calculator(tavik::BatchMode{});
+    std::string out = "left over";
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(calculator.Process(c.line, out), c.completed);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
 namespace {
 
 // Runs the stream engine with the calculation over `input`, from a memory
@@ -183,9 +207,20 @@ TEST(ProcessStream, EveryLineIncludingAnUnterminatedLastOne)
     EXPECT_TRUE(allCompleted);
     EXPECT_FALSE(readFailed);
 
-    // An empty line is a line of empty fields; one stop makes the stream fail.
-    EXPECT_EQ(Stream(Worked("\n\n") + kWorked + "\n", allCompleted, readFailed),
-              std::string(kWorkedResults) + "\nerror: You must enter the numbers\n" + kWorkedResults + "\n");
+    // A byte-order mark at the start is dropped; empty lines and comments
+    // are copied, a file ending in an empty line included.
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(Stream(mark + Worked("\n") + "\n# night 2\r\n" + kWorked + "\n\n", allCompleted, readFailed),
+              kWorkedResults + "\n\n# night 2\n" + kWorkedResults + "\n\n");
+    EXPECT_TRUE(allCompleted);
+    EXPECT_EQ(Stream(mark + "# rows\n" + kWorked, allCompleted, readFailed), "# rows\n" + kWorkedResults + "\n");
+    EXPECT_TRUE(allCompleted);
+
+    // Only there: a mark later on is a field's text; a row of fourteen empty
+    // fields is a row; one stop makes the stream fail.
+    EXPECT_EQ(Stream(kWorked + "\n" + mark + kWorked + "\n" + std::string(13, '\t') + "\n", allCompleted, readFailed),
+              kWorkedResults + "\nerror: '\\xef\\xbb\\xbf2002' is not a valid floating point value.\n" +
+                  "error: You must enter the numbers\n");
     EXPECT_FALSE(allCompleted);
     EXPECT_FALSE(readFailed);
 
