@@ -186,7 +186,7 @@ e2e_no_box() {
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
-# start, or after a Tab from the memo), then presses "calculate".  The first
+# start, or after a Tab from "calculate"), then presses "calculate".  The first
 # character is held down for a second, longer than any repeat delay: every
 # server and compositor the tests start has key auto-repeat off (a release
 # that comes late on a loaded machine would otherwise type a key again), and
