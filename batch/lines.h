@@ -17,7 +17,7 @@
 #include "calc/driver.h"
 #include "calc/exceptions.h"
 #include "calc/record.h"
-#include "precise/precise.h"
+#include "batch/precise.h"
 
 namespace tavik {
 

@@ -27,6 +27,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -39,50 +40,10 @@
 namespace tavik::sky {
 
 // ---------------------------------------------------------------------------
-// Errors
-
-enum class ErrorCode : std::uint8_t {
-    InvalidArgument,     // a value that cannot be one (a latitude beyond 90 degrees, a step of 0, ...)
-    DateOutsideModel,    // ERFA refuses the date (eraDtf2d, eraUtctai status -1)
-    NoEarthOrientation,  // the loaded table has no values for the instant
-    NoPlace,             // the model gives no finite place (e.g. a height of 1e300 m)
-};
-
-struct Error {
-    ErrorCode code = ErrorCode::InvalidArgument;
-    std::string message;  // plain English, no trailing full stop, for the caller to show
-};
-
-// A value or an Error (the library's one error style).  Test it before
-// taking the value: value() on an error, or error() on a value, is a
-// programming fault (it aborts in every build).
-template <class T>
-class Result {
-public:
-    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const noexcept { return state_.index() == 0; }
-    explicit operator bool() const noexcept { return ok(); }
-    const T& value() const& { return ok() ? std::get<0>(state_) : Fail<const T&>(); }
-    T& value() & { return ok() ? std::get<0>(state_) : Fail<T&>(); }
-    T&& value() && { return ok() ? std::get<0>(std::move(state_)) : Fail<T&&>(); }
-    const T& operator*() const& { return value(); }
-    const T* operator->() const { return &value(); }
-    const Error& error() const { return !ok() ? std::get<1>(state_) : Fail<const Error&>(); }
-
-private:
-    template <class R>
-    [[noreturn]] static R Fail() { std::abort(); }
-    std::variant<T, Error> state_;
-};
-
-// Result<void>: nothing or an Error.
-struct Done {};
-using Status = Result<Done>;
-
-// ---------------------------------------------------------------------------
 // Instants
+
+template <class T>
+class Result;
 
 // An instant of UTC as ERFA counts it: utc1 + utc2 is a quasi Julian Date
 // (eraDtf2d's): on a day of 86,400 s the Julian Date, on a day with a leap
@@ -116,6 +77,68 @@ struct Instant {
     //    for the searches to refuse with DateOutsideModel)
     static Instant FromDateAndClock(double date, double clock);
 };
+
+// ---------------------------------------------------------------------------
+// Errors
+
+enum class ErrorCode : std::uint8_t {
+    InvalidArgument,     // a value that cannot be one (a latitude beyond 90 degrees, a step of 0, ...)
+    DateOutsideModel,    // ERFA refuses the date (eraDtf2d, eraUtctai status -1)
+    NoEarthOrientation,  // the loaded table has no values for the instant
+    NoPlace,             // the model gives no finite place (e.g. a height of 1e300 m)
+};
+
+struct Error {
+    ErrorCode code = ErrorCode::InvalidArgument;
+    std::string message;  // plain English, no trailing full stop, for the caller to show
+    // DateOutsideModel, NoEarthOrientation: the instant concerned (a caller
+    // writing its own message in its own number format reads it here).
+    Instant at;
+};
+
+// A value or an Error (the library's one error style).  Test it before
+// taking the value: value() on an error, or error() on a value, is a
+// programming fault (it aborts in every build).
+template <class T>
+class Result {
+public:
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const noexcept { return state_.index() == 0; }
+    explicit operator bool() const noexcept { return ok(); }
+    const T& value() const& { return ok() ? std::get<0>(state_) : Fail<const T&>(); }
+    T& value() & { return ok() ? std::get<0>(state_) : Fail<T&>(); }
+    T&& value() && { return ok() ? std::get<0>(std::move(state_)) : Fail<T&&>(); }
+    const T& operator*() const& { return value(); }
+    const T* operator->() const { return &value(); }
+    const Error& error() const { return !ok() ? std::get<1>(state_) : Fail<const Error&>(); }
+
+private:
+    template <class R>
+    [[noreturn]] static R Fail() { std::abort(); }
+    std::variant<T, Error> state_;
+};
+
+// Result<void>: nothing or an Error.
+struct Done {};
+using Status = Result<Done>;
+
+// The quasi Julian Date of a UTC instant given as the Julian Date utc1 +
+// utc2, utc1 0 h of a date and utc2 any size (Instant::FromDateAndClock's
+// arithmetic), in place.
+//
+// Notes:
+// 1) On a day of 86,400 s ERFA's quasi Julian Date is the Julian Date and
+//    the two parts stay as they are.  On a day with a step in TAI - UTC,
+//    eraDtf2d("UTC", ...) of the calendar date and clock time counts the
+//    day's seconds over its true length: 23:59:00 on a leap-second day is
+//    86,340 / 86,401 of the day.  Instants outside ERFA's calendar are left
+//    as they are, for ERFA to refuse.
+// 2) `lastDay` and `lastDayHasStep` keep the UTC day looked up last (its 0 h
+//    as a Julian Date; start with NaN), so that a run of instants looks
+//    each day up once.
+void ToQuasiJulianDate(double& utc1, double& utc2, double& lastDay, bool& lastDayHasStep);
 
 // UT1 - UTC and polar motion: from a loaded IERS table (EarthOrientation),
 // interpolated at each instant, or given.  Without a table the given values
@@ -221,6 +244,13 @@ inline constexpr double kCivilTwilight = -6.0 * (3.14159265358979323846 / 180.0)
 inline constexpr double kNauticalTwilight = -12.0 * (3.14159265358979323846 / 180.0);
 inline constexpr double kAstronomicalTwilight = -18.0 * (3.14159265358979323846 / 180.0);
 
+// Air mass of an apparent (refracted) altitude by Pickering (2002), "The
+// Southern Limits of the Ancient Star Catalog", DIO 12:
+// 1 / sin(h + 244 / (165 + 47 h^1.1)), h in degrees.  Given: the altitude in
+// degrees, 0 to 90.  Returned: the air mass, 1 at the zenith, about 38.8 at
+// the horizon.
+double PickeringAirmass(double altitudeDeg) noexcept;
+
 // Bennett's refraction at an apparent altitude, scaled by the weather.
 //
 // Given:
@@ -249,6 +279,9 @@ struct Days {
 
 struct Event {
     EventKind kind = EventKind::Rise;
+    // Rise and set: -1 for the horizon, or the index of the altitude in
+    // EventOptions::thresholds that was crossed.
+    int threshold = -1;
     int window = 0;       // index of the window in the Days that holds it
     double offset = 0.0;  // days of TT since the window's start
     Instant utc;          // the instant (UTC, ERFA's quasi Julian Date)
@@ -268,6 +301,7 @@ enum class Visibility : std::uint8_t { Rises, AlwaysUp, NeverUp };
 struct WindowEvents {
     int window = 0;
     Instant start;
+    double tt1 = 0.0, tt2 = 0.0;  // the start as TT (two-part Julian Date)
     double length = 1.0;  // days of TT
     Visibility state = Visibility::NeverUp;
     std::vector<Event> events;  // rises, sets (with azimuth), transits (with altitude)
@@ -275,7 +309,12 @@ struct WindowEvents {
 
 struct EventOptions {
     Horizon horizon;
-    bool transits = true;       // upper and lower culminations
+    bool transits = true;  // upper and lower culminations
+    // Further altitudes of the centre, geometric (radians), whose crossings
+    // are events too (Event::threshold): the Sun's twilights are
+    // {kCivilTwilight, kNauticalTwilight, kAstronomicalTwilight}, Rise the
+    // dawn, Set the dusk.  They do not change the state.
+    std::vector<double> thresholds;
 };
 
 // ---------------------------------------------------------------------------
@@ -319,12 +358,14 @@ public:
     //
     // Given:
     //    site, target, days, options
-    //    sink     called once per window, in order; the WindowEvents it gets
-    //             is reused for the next window (copy what you keep)
+    //    sink     called once per window, in order, with the window's index
+    //             and its events, or the Error that stopped its search (no
+    //             Earth orientation for it, a date ERFA refuses, no finite
+    //             place); the WindowEvents is reused for the next window
+    //             (copy what you keep)
     // Returned (function value):
-    //    Done, or the first window's Error when no window could be searched;
-    //    a window that cannot be searched (no Earth orientation for it, a
-    //    date ERFA refuses) is passed to `sink` as its Error
+    //    Done, or InvalidArgument for the arguments (then `sink` is not
+    //    called)
     //
     // Notes:
     // 1) The search brackets every crossing by sampling the altitude finely
@@ -337,21 +378,19 @@ public:
     //    rate makes it 0 or pi, refined alike.
     // 2) An event belongs to the window whose [start, start + length) holds
     //    it; the instants do not depend on where the windows start.
-    // 3) Memory and time per window are the same for any count (frames of
-    //    the windows' starts are kept in a ring, not a table).
+    // 3) Memory and time per window are the same for any count: the frames
+    //    of the windows' starts are kept for every window of the request.
+    // 4) A star's space motion is applied (eraPmpx) at each window's start;
+    //    over a window it moves the place by below a milliarcsecond but for
+    //    the nearest stars' parallax.
+    using WindowSink = std::function<void(int window, const Result<const WindowEvents*>& events)>;
     Status Events(const Site& site, const Target& target, const Days& days, const EventOptions& options,
-                  const std::function<void(const Result<WindowEvents>&)>& sink);
+                  const WindowSink& sink);
 
     // The same, collected (for a few windows; a long span is better through
-    // the sink).
+    // the sink).  The first window's error, when one fails, is the result.
     Result<std::vector<WindowEvents>> Events(const Site& site, const Target& target, const Days& days,
                                              const EventOptions& options = {});
-
-    // The Sun's centre crossing a geometric altitude (a twilight: the
-    // k*Twilight constants, or any threshold): as Events with
-    // Horizon::Centre(altitude) and no transits, Rise the dawn, Set the dusk.
-    Status Crossings(const Site& site, const Target& target, const Days& days, double altitude,
-                     const std::function<void(const Result<WindowEvents>&)>& sink);
 
     // Altitude and azimuth over a span at a step, for a chart.
     //
