@@ -3,9 +3,10 @@
 // the span of the night it can be observed, the Sun's twilights and the
 // Moon's phase, and the altitudes over the night for the chart.
 //
-// The places are the precise model's (observed places from ERFA, no
-// refraction: geometric altitudes, as tavik-calc gives them without a
-// pressure); the events are those tavik-calc --events gives.
+// Everything comes from the sky library (sky/sky.h): observed places from
+// ERFA without refraction (geometric altitudes, as tavik-calc gives them
+// without a pressure), its event search for rise, transit, set and the
+// twilights (those tavik-calc --events gives), its track for the chart.
 #pragma once
 
 #include <QDateTime>
@@ -15,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "precise/bodies.h"
+#include "sky/bodies.h"
 #include "skywindow/nighttime.h"
 
 namespace tavik {
