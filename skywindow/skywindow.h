@@ -102,6 +102,7 @@ private:
     QTimer clock_;
     bool nightMode_ = false;
     bool updatingFields_ = false;
+    bool ready_ = false;
 
     QLineEdit* siteEdit_ = nullptr;
     QListWidget* cityOffers_ = nullptr;
