@@ -6,6 +6,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -349,6 +353,8 @@ void SkyWindow::buildControls()
     answersTable_->verticalHeader()->hide();
     answersTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     answersTable_->setSortingEnabled(true);
+    // In the list's order until a heading is clicked.
+    answersTable_->sortByColumn(kObject, Qt::AscendingOrder);
     answersTable_->setWordWrap(false);
     auto* lower = new QSplitter(Qt::Horizontal, splitter);
     chart_ = new NightChart(lower);
@@ -362,7 +368,11 @@ void SkyWindow::buildControls()
     lower->setStretchFactor(1, 1);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
-    answersTable_->setMinimumHeight(answersTable_->horizontalHeader()->sizeHint().height() * 5);
+    // Room for six objects' answers, the rest for the chart.
+    const int rowHeight = answersTable_->verticalHeader()->defaultSectionSize();
+    answersTable_->setMinimumHeight(rowHeight * 3);
+    splitter->setSizes({rowHeight * 7 + 4, rowHeight * 12});
+    lower->setSizes({rowHeight * 36, rowHeight * 14});
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
 
@@ -503,6 +513,8 @@ void SkyWindow::buildMenus()
     addAction(nightModeAction_);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* contents = help->addAction(QStringLiteral("Tavik Sky &Help"), this, &SkyWindow::showHelp);
+    contents->setShortcut(QKeySequence::HelpContents);
     help->addAction(QStringLiteral("&About Tavik Sky"), this, [this] {
         QMessageBox box(this);
         box.setWindowTitle(QStringLiteral("About Tavik Sky"));
@@ -514,6 +526,37 @@ void SkyWindow::buildMenus()
                         .arg(QCoreApplication::applicationVersion()));
         box.exec();
     });
+}
+
+void SkyWindow::showHelp()
+{
+    // The help page beside the program (a build), in ../share/tavik beside
+    // it, or in the installed data folder.
+    const QString name = QStringLiteral("tavik-sky.md");
+    const QString here = QCoreApplication::applicationDirPath();
+    QString path;
+    for (const QString& folder : {here, here + QStringLiteral("/../share/tavik"), QStringLiteral(TAVIK_SKY_DATA_DIR)})
+        if (QFileInfo::exists(folder + u'/' + name)) {
+            path = QFileInfo(folder + u'/' + name).absoluteFilePath();
+            break;
+        }
+    if (path.isEmpty()) {
+        showMessage(QStringLiteral("The help page %1 is not installed.").arg(name), true);
+        return;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Tavik Sky Help"));
+    auto* browser = new QTextBrowser(dialog);
+    browser->setObjectName(QStringLiteral("helpBrowser"));
+    browser->setAccessibleName(QStringLiteral("help"));
+    browser->setOpenExternalLinks(false);
+    browser->setSearchPaths({QFileInfo(path).absolutePath()});
+    browser->setSource(QUrl::fromLocalFile(path), QTextDocument::MarkdownResource);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(browser);
+    dialog->resize(QSize(760, 720).boundedTo(screen()->availableSize()));
+    dialog->show();
 }
 
 void SkyWindow::loadSettings()

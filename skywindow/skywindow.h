@@ -74,6 +74,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void showHelp();
     void loadSettings();
     void saveSettings() const;
     void showCityOffers(const QString& typed);
