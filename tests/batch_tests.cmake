@@ -58,3 +58,10 @@ gtest_discover_tests(events_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME events_astropy COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_astropy.py
                                      $<TARGET_FILE:tavik-calc>)
 set_tests_properties(events_astropy PROPERTIES TIMEOUT 300)
+
+# The bodies from DE405 against skyfield on the same DE405 (an SPK file
+# tests/de405_spk.py writes from Debian's table): within 1 mas at 1,000
+# instants 1960-2059.
+add_test(NAME bodies_skyfield COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/bodies_skyfield.py
+                                      $<TARGET_FILE:bodies_probe> ${TAVIK_DE405_FILE})
+set_tests_properties(bodies_skyfield PROPERTIES TIMEOUT 300)
