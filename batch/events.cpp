@@ -168,9 +168,9 @@ struct BodyNodes {
 // node holds the deflected direction itself, a smooth function of time (the
 // difference is not: near the Sun it changes as 1 / elongation).
 void SetBodyNode(Body body, double tt1, double tt2, const double earthBarycentric[3],
-                 const double earthHeliocentric[3], double x, BodyNodes& nodes)
+                 const double earthHeliocentric[3], double x, const Ephemeris* ephemeris, BodyNodes& nodes)
 {
-    const BodyDirection direction = ObserveBody(body, tt1, tt2, earthBarycentric);
+    const BodyDirection direction = ObserveBody(body, tt1, tt2, earthBarycentric, ephemeris);
     double astrometric[3], sun[3], em, p[3];
     eraS2c(direction.rc, direction.dc, astrometric);
     eraPn(const_cast<double*>(earthHeliocentric), &em, sun);
@@ -591,9 +591,11 @@ struct EventRows::Frame {
     double tt1 = 0.0, tt2 = 0.0;
     ObservedPlace::Astrometry astrom{};
     double earthBarycentric[3] = {}, earthHeliocentric[3] = {};  // au
+    bool body = false;      // prepared for a body (EventRows::bodyPlace_)
     // The Sun's geocentric astrometric position (au) and radius at the
-    // instant, once asked for.
+    // instant, once asked for, and whether from DE405.
     bool sunKnown = false;
+    bool sunFromDe405 = false;
     double sun[3] = {}, sunRadius = 0.0;
 };
 
@@ -608,10 +610,26 @@ struct EventRows::Row {
     std::optional<Body> body;     // or a body of the solar system
 };
 
-EventRows::EventRows(const EventSettings& settings, NumberFormat format)
-    : settings_(settings), format_(format), place_(settings.precise), frames_(new Frame[kFrameSlots])
+namespace {
+
+PreciseSettings WithoutEphemeris(PreciseSettings settings)
 {
-    place_.SetInterpolation(false);  // a night's instants are too far apart to share grid nodes
+    settings.ephemeris = nullptr;
+    return settings;
+}
+
+}  // namespace
+
+EventRows::EventRows(const EventSettings& settings, NumberFormat format)
+    : settings_(settings),
+      format_(format),
+      place_(WithoutEphemeris(settings.precise)),
+      bodyPlace_(settings.precise),
+      frames_(new Frame[kFrameSlots])
+{
+    // A night's instants are too far apart to share grid nodes.
+    place_.SetInterpolation(false);
+    bodyPlace_.SetInterpolation(false);
     twilights_ = std::any_of(settings_.columns.begin(), settings_.columns.end(), IsTwilight);
     if (std::isnan(settings_.horizon))
         settings_.horizon = settings_.precise.pressure > 0.0 ? 0.0 : kStandardHorizon;
@@ -622,23 +640,26 @@ EventRows::~EventRows() = default;
 EventRows::Frame* EventRows::FrameAt(const Row& row, int night, std::string& error)
 {
     const double key[4] = {row.jd0 + night, row.utc2, row.elong, row.phi};
+    const bool body = row.body.has_value();
+    ObservedPlace& place = body ? bodyPlace_ : place_;
     Frame& frame = frames_[static_cast<std::size_t>(night + 1) & (kFrameSlots - 1)];
-    if (!frame.valid || !std::equal(std::begin(key), std::end(key), std::begin(frame.key))) {
+    if (!frame.valid || frame.body != body || !std::equal(std::begin(key), std::end(key), std::begin(frame.key))) {
         double utc1 = key[0], utc2 = key[1];
         double tt1 = 0.0, tt2 = 0.0;
         ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
         double tai1, tai2;
-        frame.status = eraUtctai(utc1, utc2, &tai1, &tai2) < 0 ? -1 : place_.Prepare(utc1, utc2, row.elong, row.phi);
+        frame.status = eraUtctai(utc1, utc2, &tai1, &tai2) < 0 ? -1 : place.Prepare(utc1, utc2, row.elong, row.phi);
         if (frame.status >= 0) {
             (void)eraTaitt(tai1, tai2, &tt1, &tt2);
-            frame.astrom = place_.Prepared();
-            SeparateDiurnalAberration(place_, row.phi, frame.astrom);
-            std::copy(place_.EarthBarycentricPosition(), place_.EarthBarycentricPosition() + 3,
+            frame.astrom = place.Prepared();
+            SeparateDiurnalAberration(place, row.phi, frame.astrom);
+            std::copy(place.EarthBarycentricPosition(), place.EarthBarycentricPosition() + 3,
                       frame.earthBarycentric);
-            std::copy(place_.EarthHeliocentricPosition(), place_.EarthHeliocentricPosition() + 3,
+            std::copy(place.EarthHeliocentricPosition(), place.EarthHeliocentricPosition() + 3,
                       frame.earthHeliocentric);
         }
         frame.sunKnown = false;
+        frame.body = body;
         frame.utc1 = utc1;
         frame.utc2 = utc2;
         frame.tt1 = tt1;
@@ -647,7 +668,7 @@ EventRows::Frame* EventRows::FrameAt(const Row& row, int night, std::string& err
         frame.valid = true;
     }
     if (frame.status == ObservedPlace::kNoEarthOrientation)
-        error = place_.Settings().earthOrientation->MissingMessage(frame.utc1, frame.utc2);
+        error = place.Settings().earthOrientation->MissingMessage(frame.utc1, frame.utc2);
     else if (frame.status < 0)
         error = "the instant (Julian day " + FloatToStr(frame.utc1 + frame.utc2, format_) +
                 ") is outside the dates ERFA accepts";
@@ -664,6 +685,8 @@ struct WindowText {
     bool upperLimb;
     // The local clock time of a time since the window's start.
     std::function<void(double, std::string&)> appendTime;
+    // The column `ephemeris`: where a body came from ("" for a star).
+    const char* ephemeris = "";
 };
 
 template <class Model>
@@ -748,6 +771,9 @@ bool AppendWindow(const WindowText& text, const Model& model, const WindowSearch
         case EventColumn::CivilDawn:
             appendTwilight(-6.0, true);
             break;
+        case EventColumn::Ephemeris:
+            out += text.ephemeris;
+            break;
         }
     }
     return true;
@@ -814,8 +840,21 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
         const double utcSeconds = hmsf[0] * 3600.0 + hmsf[1] * 60.0 + (leap ? 59 : hmsf[2]);
         AppendLocalTime(djm0 + djm, utcSeconds + std::round(row.zone * 3600.0), row.zone, leap, text);
     };
-    const WindowText text{settings_.columns, format_, settings_.horizon * ERFA_DD2R,
-                          row.body.has_value() && (*row.body == Body::Sun || *row.body == Body::Moon), appendTime};
+    // A body's ephemeris: DE405 where it covers the whole window, ERFA's
+    // theories otherwise (the frames' Earth is the same at a few km).
+    const Ephemeris* ephemeris = nullptr;
+    if (row.body && settings_.precise.ephemeris != nullptr &&
+        settings_.precise.ephemeris->Covers(start.tt1, start.tt2) &&
+        settings_.precise.ephemeris->Covers(start.tt1, start.tt2 + length))
+        ephemeris = settings_.precise.ephemeris.get();
+    const WindowText text{settings_.columns,
+                          format_,
+                          settings_.horizon * ERFA_DD2R,
+                          row.body.has_value() && (*row.body == Body::Sun || *row.body == Body::Moon),
+                          appendTime,
+                          !row.body ? ""
+                                    : EphemerisSourceName(ephemeris != nullptr ? EphemerisSource::De405
+                                                                               : EphemerisSource::Erfa)};
 
     if (!row.body) {
         const StarWindow star(window, row.rc, row.dc);
@@ -828,13 +867,14 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
         // frame keeps its Sun for the nights around it.
         for (int k = 0; k < 4; ++k) {
             Frame& frame = *frames[k];
-            if (!frame.sunKnown) {
+            if (!frame.sunKnown || frame.sunFromDe405 != (ephemeris != nullptr)) {
                 BodyNodes sun;
                 SetBodyNode(Body::Sun, frame.tt1, frame.tt2, frame.earthBarycentric, frame.earthHeliocentric, 0.0,
-                            sun);
+                            ephemeris, sun);
                 std::copy(sun.body[0], sun.body[0] + 3, frame.sun);
                 frame.sunRadius = sun.radius;
                 frame.sunKnown = true;
+                frame.sunFromDe405 = ephemeris != nullptr;
             }
             const int j = nodes.count++;
             nodes.x[j] = window.x[k];
@@ -847,8 +887,8 @@ bool EventRows::AppendNight(const Row& row, int night, std::string& out)
         for (int j = 0; j < count; ++j) {
             const double x = length * j / (count - 1);
             double heliocentric[2][3], barycentric[2][3];
-            (void)eraEpv00(start.tt1, start.tt2 + x, heliocentric, barycentric);
-            SetBodyNode(*row.body, start.tt1, start.tt2 + x, barycentric[0], heliocentric[0], x, nodes);
+            EarthFromEphemeris(ephemeris, start.tt1, start.tt2 + x, heliocentric, barycentric);
+            SetBodyNode(*row.body, start.tt1, start.tt2 + x, barycentric[0], heliocentric[0], x, ephemeris, nodes);
         }
     }
     const bool refraction = settings_.precise.pressure > 0.0;

@@ -49,13 +49,15 @@ enum class EventColumn : std::uint8_t {
     AstronomicalDawn,
     NauticalDawn,
     CivilDawn,
+    Ephemeris,
 };
 using EventColumns = std::vector<EventColumn>;
 
 // The columns' names in --columns, in the order of the enum.
 inline constexpr const char* kEventColumnNames[] = {
     "rise",       "rise_az",       "transit",    "transit_alt",   "set",           "set_az",     "state",
-    "civil_dusk", "nautical_dusk", "astro_dusk", "astro_dawn", "nautical_dawn", "civil_dawn"};
+    "civil_dusk", "nautical_dusk", "astro_dusk", "astro_dawn", "nautical_dawn", "civil_dawn",
+    "ephemeris"};
 
 // rise, rise_az, transit, transit_alt, set, set_az: the output without
 // --columns.
@@ -106,7 +108,8 @@ private:
 
     EventSettings settings_;
     NumberFormat format_;
-    ObservedPlace place_;
+    ObservedPlace place_;      // stars: ERFA's Earth, as ever
+    ObservedPlace bodyPlace_;  // the bodies: the settings' ephemeris
     bool twilights_ = false;  // a twilight column is asked for
     std::unique_ptr<Frame[]> frames_;
     double lastUtcDay_ = std::numeric_limits<double>::quiet_NaN();

@@ -66,3 +66,15 @@ set_tests_properties(events_astropy PROPERTIES TIMEOUT 300)
 add_test(NAME bodies_skyfield COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/bodies_skyfield.py
                                       $<TARGET_FILE:bodies_probe> ${TAVIK_DE405_FILE})
 set_tests_properties(bodies_skyfield PROPERTIES TIMEOUT 300)
+
+# --events and --ephemeris: DE405, ERFA's theories (today's outputs), the
+# fallback outside DE405's span and without the data.
+add_test(NAME ephemeris_end_to_end
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/ephemeris_end_to_end.sh $<TARGET_FILE:tavik-calc> ${CMAKE_CURRENT_SOURCE_DIR}/data)
+set_tests_properties(ephemeris_end_to_end PROPERTIES TIMEOUT 120)
+
+# Rise, transit and set of the Moon and the planets against skyfield on
+# DE405, at ordinary and polar sites: within 0.52 s (times in whole seconds).
+add_test(NAME events_skyfield COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_skyfield.py
+                                      $<TARGET_FILE:tavik-calc>)
+set_tests_properties(events_skyfield PROPERTIES TIMEOUT 300)
