@@ -624,12 +624,10 @@ EventRows::EventRows(const EventSettings& settings, NumberFormat format)
     : settings_(settings),
       format_(format),
       place_(WithoutEphemeris(settings.precise)),
-      bodyPlace_(settings.precise),
       frames_(new Frame[kFrameSlots])
 {
     // A night's instants are too far apart to share grid nodes.
     place_.SetInterpolation(false);
-    bodyPlace_.SetInterpolation(false);
     twilights_ = std::any_of(settings_.columns.begin(), settings_.columns.end(), IsTwilight);
     if (std::isnan(settings_.horizon))
         settings_.horizon = settings_.precise.pressure > 0.0 ? 0.0 : kStandardHorizon;
@@ -641,7 +639,11 @@ EventRows::Frame* EventRows::FrameAt(const Row& row, int night, std::string& err
 {
     const double key[4] = {row.jd0 + night, row.utc2, row.elong, row.phi};
     const bool body = row.body.has_value();
-    ObservedPlace& place = body ? bodyPlace_ : place_;
+    if (body && bodyPlace_ == nullptr) {
+        bodyPlace_ = std::make_unique<ObservedPlace>(settings_.precise);
+        bodyPlace_->SetInterpolation(false);
+    }
+    ObservedPlace& place = body ? *bodyPlace_ : place_;
     Frame& frame = frames_[static_cast<std::size_t>(night + 1) & (kFrameSlots - 1)];
     if (!frame.valid || frame.body != body || !std::equal(std::begin(key), std::end(key), std::begin(frame.key))) {
         double utc1 = key[0], utc2 = key[1];

@@ -109,7 +109,8 @@ private:
     EventSettings settings_;
     NumberFormat format_;
     ObservedPlace place_;      // stars: ERFA's Earth, as ever
-    ObservedPlace bodyPlace_;  // the bodies: the settings' ephemeris
+    // The bodies: the settings' ephemeris; made for the first row naming one.
+    std::unique_ptr<ObservedPlace> bodyPlace_;
     bool twilights_ = false;  // a twilight column is asked for
     std::unique_ptr<Frame[]> frames_;
     double lastUtcDay_ = std::numeric_limits<double>::quiet_NaN();

@@ -100,10 +100,9 @@ EphemerisItem ItemOf(Body body) noexcept
 // The body's barycentric position at emission from DE405, the light time
 // solved by evaluating the ephemeris at t - tau (TDB) until tau changes by
 // less than the tolerance (four or five evaluations).
-void EmittedFromEphemeris(const Ephemeris& ephemeris, Body body, double tt1, double tt2, const double observer[3],
+void EmittedFromEphemeris(const Ephemeris& ephemeris, Body body, double tt1, double tdb2, const double observer[3],
                           double emitted[3]) noexcept
 {
-    const double tdb2 = tt2 + Ephemeris::TdbMinusTt(tt1, tt2);
     double tau = 0.0;
     for (int k = 0; k < 20; ++k) {
         double pv[2][3];
@@ -127,7 +126,7 @@ void EmittedFromEphemeris(const Ephemeris& ephemeris, Body body, double tt1, dou
 }
 
 BodyDirection Direction(Body body, double tt1, double tt2, const double observer[3], const EarthState& earth,
-                        const Ephemeris* ephemeris) noexcept
+                        const Ephemeris* ephemeris, double tdbMinusTt) noexcept
 {
     // The Sun's barycentric position and velocity at t.
     double sun[3], sunVelocity[3];
@@ -139,7 +138,7 @@ BodyDirection Direction(Body body, double tt1, double tt2, const double observer
     // The body at emission (barycentric).
     double emitted[3];
     if (ephemeris != nullptr)
-        EmittedFromEphemeris(*ephemeris, body, tt1, tt2, observer, emitted);
+        EmittedFromEphemeris(*ephemeris, body, tt1, tt2 + tdbMinusTt, observer, emitted);
     else {
         switch (body) {
         case Body::Sun:
@@ -226,13 +225,16 @@ BodyDirection Direction(Body body, double tt1, double tt2, const double observer
 
 }  // namespace
 
-void EarthFromEphemeris(const Ephemeris* ephemeris, double tt1, double tt2, double heliocentric[2][3],
-                        double barycentric[2][3]) noexcept
+double EarthFromEphemeris(const Ephemeris* ephemeris, double tt1, double tt2, double heliocentric[2][3],
+                          double barycentric[2][3]) noexcept
 {
-    if (ephemeris != nullptr)
-        ephemeris->Earth(tt1, tt2, heliocentric, barycentric);
-    else
+    if (ephemeris == nullptr) {
         (void)eraEpv00(tt1, tt2, heliocentric, barycentric);
+        return 0.0;
+    }
+    const double tdbMinusTt = Ephemeris::TdbMinusTt(tt1, tt2);
+    ephemeris->Earth(tt1, tt2 + tdbMinusTt, heliocentric, barycentric);
+    return tdbMinusTt;
 }
 
 std::optional<Body> BodyFromName(std::string_view name)
@@ -259,9 +261,9 @@ BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observ
                           const Ephemeris* ephemeris)
 {
     double heliocentric[2][3], barycentric[2][3];
-    EarthFromEphemeris(ephemeris, tt1, tt2, heliocentric, barycentric);
+    const double tdbMinusTt = EarthFromEphemeris(ephemeris, tt1, tt2, heliocentric, barycentric);
     const EarthState earth{barycentric[0], barycentric[1], heliocentric[0], heliocentric[1]};
-    return Direction(body, tt1, tt2, observerBarycentric, earth, ephemeris);
+    return Direction(body, tt1, tt2, observerBarycentric, earth, ephemeris, tdbMinusTt);
 }
 
 BodyDirection ObserveBody(Body body, const ObservedPlace& place)
@@ -270,7 +272,7 @@ BodyDirection ObserveBody(Body body, const ObservedPlace& place)
     place.PreparedTT(tt1, tt2);
     const EarthState earth{place.EarthBarycentricPosition(), place.EarthBarycentricVelocity(),
                            place.EarthHeliocentricPosition(), place.EarthHeliocentricVelocity()};
-    return Direction(body, tt1, tt2, place.ObserverBarycentric(), earth, place.BodyEphemeris());
+    return Direction(body, tt1, tt2, place.ObserverBarycentric(), earth, place.BodyEphemeris(), place.TdbMinusTt());
 }
 
 }  // namespace tavik

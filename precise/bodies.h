@@ -101,8 +101,9 @@ BodyDirection ObserveBody(Body body, const ObservedPlace& place);
 
 // The Earth's heliocentric and barycentric position (au) and velocity
 // (au/d) at TT, as eraEpv00 gives them, from DE405 when `ephemeris` is
-// given (Ephemeris::Earth), from eraEpv00 otherwise.
-void EarthFromEphemeris(const Ephemeris* ephemeris, double tt1, double tt2, double heliocentric[2][3],
+// given (Ephemeris::Earth at TDB), from eraEpv00 otherwise (TDB taken as
+// TT).  Returns TDB - TT (days) as used: Ephemeris::TdbMinusTt, or 0.
+double EarthFromEphemeris(const Ephemeris* ephemeris, double tt1, double tt2, double heliocentric[2][3],
                         double barycentric[2][3]) noexcept;
 
 }  // namespace tavik

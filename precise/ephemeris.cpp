@@ -188,12 +188,11 @@ void Ephemeris::EarthAndMoon(double tdb1, double tdb2, double earth[2][3], doubl
         }
 }
 
-void Ephemeris::Earth(double tt1, double tt2, double heliocentric[2][3], double barycentric[2][3]) const noexcept
+void Ephemeris::Earth(double tdb1, double tdb2, double heliocentric[2][3], double barycentric[2][3]) const noexcept
 {
-    const double tdb2 = tt2 + TdbMinusTt(tt1, tt2);
     double sun[2][3];
-    EarthAndMoon(tt1, tdb2, barycentric, nullptr);
-    Item(EphemerisItem::Sun, tt1, tdb2, sun);
+    EarthAndMoon(tdb1, tdb2, barycentric, nullptr);
+    Item(EphemerisItem::Sun, tdb1, tdb2, sun);
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 3; ++i)
             heliocentric[k][i] = barycentric[k][i] - sun[k][i];

@@ -87,13 +87,14 @@ public:
     // 1 + 1/mu (1 + mu), mu the Earth-Moon mass ratio.  `moon` may be null.
     void EarthAndMoon(double tdb1, double tdb2, double earth[2][3], double moon[2][3]) const noexcept;
 
-    // The Earth as eraEpv00 gives it, from this ephemeris at TT: the
+    // The Earth as eraEpv00 gives it, from this ephemeris at TDB: the
     // heliocentric and barycentric position (au) and velocity (au/d).
-    void Earth(double tt1, double tt2, double heliocentric[2][3], double barycentric[2][3]) const noexcept;
+    void Earth(double tdb1, double tdb2, double heliocentric[2][3], double barycentric[2][3]) const noexcept;
 
     // TDB - TT (days) at TT, at the geocentre: ERFA's eraDtdb with the
     // observer at the Earth's centre (the site's terms are below 3
-    // microseconds, a few millimetres of the Moon's motion).
+    // microseconds, a few millimetres of the Moon's motion).  Some 8 us:
+    // ObservedPlace interpolates it with the Earth.
     static double TdbMinusTt(double tt1, double tt2) noexcept;
 
 private:

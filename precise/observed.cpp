@@ -30,9 +30,11 @@ constexpr double kStepsPerDay = 16.0;
 //   the Earth's heliocentric velocity: the velocity's limit; it only moves
 //     the Sun back over its light time (ObserveBody), where 8.39e-10 au/d
 //     is a few centimetres.
+//   TDB - TT: 1e-8 s, a tenth of a millimetre of the Moon's motion.
 constexpr double kAngleLimit = 8.0 * 4.848e-12;
 constexpr double kVelocityLimit = 8.0 * 8.39e-10;
 constexpr double kPositionLimit = 8.0 * 1e-9;
+constexpr double kTimeLimit = 8.0 * 1e-8 / ERFA_DAYSEC;
 
 constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 
@@ -49,7 +51,7 @@ void ObservedPlace::Evaluate(const Ephemeris* ephemeris, double tt1, double tt2,
 {
     double ehpv[2][3], ebpv[2][3];
     double r[3][3];
-    EarthFromEphemeris(ephemeris, tt1, tt2, ehpv, ebpv);
+    out.t[kTdbMinusTt] = EarthFromEphemeris(ephemeris, tt1, tt2, ehpv, ebpv);
     for (int i = 0; i < 3; ++i) {
         out.t[i] = ebpv[0][i];
         out.t[3 + i] = ebpv[1][i];
@@ -86,7 +88,8 @@ bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) 
                              : i < 6                     ? kVelocityLimit
                              : i < 9                     ? kPositionLimit
                              : i < kHeliocentricVelocity ? kAngleLimit
-                                                         : kVelocityLimit;
+                             : i < kTdbMinusTt           ? kVelocityLimit
+                                                         : kTimeLimit;
         const double ratio = std::fabs(a[i] - b[i]) / limit;
         if (!(ratio <= 1.0))
             within = false;

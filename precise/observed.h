@@ -109,6 +109,10 @@ public:
     const double* EarthBarycentricVelocity() const noexcept { return earth_.t + 3; }
     const double* EarthHeliocentricPosition() const noexcept { return earth_.t + 6; }
     const double* EarthHeliocentricVelocity() const noexcept { return earth_.t + kHeliocentricVelocity; }
+    // TDB - TT at the prepared instant (days; Ephemeris::TdbMinusTt,
+    // interpolated as the Earth is) when the Earth came from DE405, 0
+    // otherwise (ERFA's theories take TDB as TT).
+    double TdbMinusTt() const noexcept { return earth_.t[kTdbMinusTt]; }
 
     // The ephemeris the prepared instant's Earth came from, and DE405 itself
     // when that was it (null otherwise): the settings' ephemeris where it
@@ -191,12 +195,13 @@ private:
     //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),
     //   [6..8] Earth heliocentric position (au), [9] [10] CIP X, Y, [11] CIO
     //   locator s, [12] equation of the origins (radians), [13..15] Earth
-    //   heliocentric velocity (au/d; for the Sun's light time, ObserveBody).
-    static constexpr int kTermCount = 16;
+    //   heliocentric velocity (au/d; for the Sun's light time, ObserveBody),
+    //   [16] TDB - TT (days; 0 without DE405).
+    static constexpr int kTermCount = 17;
     struct SlowTerms {
         double t[kTermCount];
     };
-    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12, kHeliocentricVelocity = 13 };
+    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12, kHeliocentricVelocity = 13, kTdbMinusTt = 16 };
     static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
 
     static void Evaluate(const Ephemeris* ephemeris, double tt1, double tt2, SlowTerms& out) noexcept;

@@ -37,6 +37,13 @@ target_link_libraries(bodies_tests PRIVATE tavik_precise GTest::gtest_main)
 tavik_warnings(bodies_tests)
 gtest_discover_tests(bodies_tests DISCOVERY_TIMEOUT 60)
 
+# The DE405 reader.
+add_executable(ephemeris_tests ephemeris_test.cpp)
+target_link_libraries(ephemeris_tests PRIVATE tavik_precise GTest::gtest_main)
+target_compile_definitions(ephemeris_tests PRIVATE TAVIK_DE405_FILE="${TAVIK_DE405_FILE}")
+tavik_warnings(ephemeris_tests)
+gtest_discover_tests(ephemeris_tests DISCOVERY_TIMEOUT 60)
+
 add_executable(bodies_probe bodies_probe.cpp)
 target_link_libraries(bodies_probe PRIVATE tavik_precise)
 tavik_warnings(bodies_probe)
