@@ -58,12 +58,7 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
         {kWorked, kWorkedResults, true},
         {"2002\t12\t2", "error: You must enter the numbers", false},
         {Worked("\r"), kWorkedResults, true},
-        {std::string(13, '\t'), "error: You must enter the numbers", false},
-        // An empty line and a comment are written out as they are.
-        {"", "", true},
-        {"2002", "error: You must enter the numbers", false},
-        {"# site\t2\r", "# site\t2", true},
-        {"\r", "", true},
+        {"", "error: You must enter the numbers", false},
         {TabSeparated(tavik::testing::kGreenwichExample), TabSeparated(tavik::testing::kGreenwichResults), true},
         {WorkedWith(2, ""), "error: You must enter the numbers", false},
         {WorkedWith(7, " 40 "), kWorkedResults, true},
@@ -148,6 +143,30 @@ TEST(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
     tavik::LineCalculator calculator(mode);
     EXPECT_TRUE(calculator.Process(WorkedWith(11, "17,3"), out));
     EXPECT_EQ(out, results);
+}
+
+// The tool's lines: an empty line and a comment are written out as they are
+// (ProcessLine, the window's calculation, takes every line for a row); a
+// row of fourteen empty fields is a row.
+TEST(LineCalculator, CopiesEmptyLinesAndComments)
+{
+    const LineCase cases[] = {
+        {"", "", true},
+        {"2002", "error: You must enter the numbers", false},
+        {"# site\t2\r", "# site\t2", true},
+        {"\r", "", true},
+        {std::string(13, '\t'), "error: You must enter the numbers", false},
+        {"#", "#", true},
+        {" #", "error: ' #' is not a valid floating point value.", false},
+        {kWorked, kWorkedResults, true},
+    };
+    tavik::LineCalculator calculator(tavik::BatchMode{});
+    std::string out = "left over";
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(calculator.Process(c.line, out), c.completed);
+        EXPECT_EQ(out, c.out);
+    }
 }
 
 namespace {

@@ -326,8 +326,7 @@ expect_readable_results light
 e2e_xdo "open the File menu with F10 and choose Append Data to File" key --delay 100 F10 Down Down Down Return
 for ((k = 0; k < 50; k++)); do [[ -s tavik.dat ]] && break; sleep 0.1; done
 [[ -s tavik.dat ]] || e2e_fail "F10, Down, Down, Down, Return did not append to the data file"
-year=$(sed -n 3p tavik.dat | tr -d '\r')
-[[ $year == 2002 ]] || e2e_fail "the year field held '$year' after Alt+F, not '2002'"
+e2e_expect_typed tavik.dat 1 2002 "${example[@]}"
 echo "ok: Alt+F typed nothing into the field; F10 opened the File menu"
 
 # The About box: its caption whole in its title bar.

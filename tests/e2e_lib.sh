@@ -167,16 +167,43 @@ e2e_no_box() {
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
-# start, or after a Tab from the memo), then presses "calculate".
+# start, or after a Tab from the memo), then presses "calculate".  The first
+# character is held down for a second, longer than any repeat delay: every
+# server and compositor the tests start has key auto-repeat off (a release
+# that comes late on a loaded machine would otherwise type a key again), and
+# where one had it on the character would arrive many times over.
 e2e_type_and_calculate() {
     local first=1 text
     for text in "$@"; do
-        [[ $first == 1 ]] || e2e_xdo "press Tab" key --delay 20 Tab
+        if [[ $first == 1 ]]; then
+            e2e_xdo "press '${text:0:1}'" keydown -- "${text:0:1}"
+            sleep 1
+            e2e_xdo "release '${text:0:1}'" keyup -- "${text:0:1}"
+            text=${text:1}
+        else
+            e2e_xdo "press Tab" key --delay 20 Tab
+        fi
         first=0
-        e2e_xdo "type '$text'" type --delay 20 -- "$text"
+        [[ -z $text ]] || e2e_xdo "type '$text'" type --delay 20 -- "$text"
     done
     e2e_xdo "press calculate" key --delay 50 Tab space
     sleep 0.3
+}
+
+# Fails unless record N (from 1) of the data file FILE holds the fourteen
+# texts given, so that what was typed is known to have arrived before the
+# test goes on: e2e_expect_typed FILE N TEXT...  The file starts with an
+# empty line; a record is 33 lines, each caption followed by its field texts
+# or its result.
+e2e_expect_typed() {
+    local file=$1 n=$2 k
+    shift 2
+    local -a lines got=()
+    for ((k = 0; k < 50; k++)); do (($(wc -l <"$file" 2>/dev/null || echo 0) >= 1 + 33 * n)) && break; sleep 0.1; done
+    mapfile -t lines < <(tr -d '\r' <"$file" 2>/dev/null)
+    for k in 2 4 6 8 9 11 13 15 17 18 19 21 22 23; do got+=("${lines[33 * (n - 1) + k]:-}"); done
+    [[ "${got[*]}" == "$*" ]] ||
+        e2e_fail "the fields held '${got[*]}' after '$*' was typed (record $n of the data file)" "$file"
 }
 
 # Opens the File menu and chooses its N-th item (1 Print Current Data,

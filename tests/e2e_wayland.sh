@@ -39,10 +39,14 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
 socket=tavik-wayland-$$
 
 # A solid background and no panel, so the window is found by its pixels;
-# no on-screen keyboard.
+# no on-screen keyboard; no key repeat (weston tells its clients the rate,
+# and 0 turns repeating off: a release that comes late on a loaded machine
+# would otherwise type a key again).
 cat >"$work/weston.ini" <<'EOF'
 [core]
 idle-time=0
+[keyboard]
+repeat-rate=0
 [shell]
 background-color=0xff204060
 panel-position=none
@@ -247,7 +251,12 @@ echo "ok: window at $left,$top to $right,$bottom in weston's output"
 # Focus in the window; the year field has it at start.
 e2e_xdo "click the window's picture" mousemove "$((right - 60))" "$((top + 90))" click 1
 sleep 0.3
-e2e_type_and_calculate 2002 12 2 21 30 0 51.48 0 5 55 10 7 24 25
+typed=(2002 12 2 21 30 0 51.48 0 5 55 10 7 24 25)
+e2e_type_and_calculate "${typed[@]}"
+# What was typed arrived: F10 opens File; Append Data to File.
+e2e_xdo "append the data (F10, Down x3, Return)" key --delay 150 F10 Down Down Down Return
+e2e_expect_typed tavik.dat 1 "${typed[@]}"
+echo "ok: the fields hold what was typed"
 
 for round in 1 2; do
     click_maximise "$left" "$top" "$right"
@@ -265,14 +274,14 @@ for round in 1 2; do
     echo "ok: restore click $round: the window has its designed size again"
 done
 
-# The fields and results survived: F10 opens File; Append Data to File.
+# The fields and results survived: appended again, the same record.
 pointer_in
 e2e_xdo "append the data (F10, Down x3, Return)" key --delay 150 F10 Down Down Down Return
-for ((k = 0; k < 50; k++)); do [[ -s tavik.dat ]] && break; sleep 0.1; done
-[[ -s tavik.dat ]] || e2e_fail "Append Data to File wrote no data file after the maximise clicks"
+for ((k = 0; k < 50; k++)); do (($(wc -l <tavik.dat) >= 67)) && break; sleep 0.1; done
+(($(wc -l <tavik.dat) >= 67)) || e2e_fail "Append Data to File wrote no second record after the maximise clicks" tavik.dat
 expected=$'\r\nyear\r\n2002\r\nmonth\r\n12\r\nday\r\n2\r\ntime/hr mn\r\n21\r\n30\r\ntime zone\r\n0\r\nlatitude\r\n51.48\r\nlongitude\r\n0\r\nra hr mn sec\r\n5\r\n55\r\n10\r\ndecl deg mn sec\r\n7\r\n24\r\n25\r\njulian day\r\n2452611.39583333\r\ndays since epoch\r\n4719.89583333349\r\nsidereal time\r\n2.3289225666494\r\naltitude\r\n27.7174746074193\r\nazimuth\r\n115.227924101003\r\n'
-[[ "$(cat tavik.dat; printf x)" == "${expected}x" ]] ||
-    e2e_fail "the data file after the maximise clicks differs from the expected record" tavik.dat
+[[ "$(cat tavik.dat; printf x)" == "${expected}${expected#$'\r\n'}x" ]] ||
+    e2e_fail "the data file after the maximise clicks differs from the expected two records" tavik.dat
 echo "ok: fields and results kept through the clicks (data file appended, $(stat -c %s tavik.dat) bytes)"
 
 # File, Close: status 0, and no protocol error on the way.
