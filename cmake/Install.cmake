@@ -134,12 +134,16 @@ The window (tavik) shows inputs and results side by side, prints them,
 collects them in a data file for the session and prints that file page by
 page. The batch tool tavik-calc computes many rows of tab-separated input
 exactly as the window does, or (--precise) observed places to the
-milliarcsecond with ERFA.")
+milliarcsecond with ERFA, and (--events) rise, transit and set, the Sun,
+the Moon and the planets from JPL's DE405 (1960 to 2059).")
 # Library packages from dpkg-shlibdeps; the window's font and Qt's Wayland
 # plugin (a native window on Wayland desktops) besides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-wayland")
-# The manual pages need man to be read; a minimal system has none.
+# The manual pages need man to be read; a minimal system has none.  The
+# package carries DE405 converted (usr/share/tavik/de405.eph, from
+# casacore-data-jpl-de405 at build time): the programs never read Debian's
+# table, so they neither depend on nor recommend it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db")
 
 include(CPack)
