@@ -11,8 +11,8 @@
 
 #include "batch/events.h"
 #include "batch/lines.h"
-#include "precise/eop.h"
-#include "precise/ephemeris.h"
+#include "sky/eop.h"
+#include "sky/ephemeris.h"
 #include "tavik/version.h"
 
 namespace tavik {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "precise/bodies.h"
-#include "precise/ephemeris.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/ephemeris.h"
+#include "sky/observed.h"
 
 namespace {
 

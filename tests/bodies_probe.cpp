@@ -20,9 +20,9 @@
 #include <sstream>
 #include <string>
 
-#include "precise/bodies.h"
-#include "precise/ephemeris.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/ephemeris.h"
+#include "sky/observed.h"
 
 namespace {
 

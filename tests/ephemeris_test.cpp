@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "precise/ephemeris.h"
+#include "sky/ephemeris.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "batch/events.h"
-#include "precise/bodies.h"
-#include "precise/ephemeris.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/ephemeris.h"
+#include "sky/observed.h"
 #include "testsupport/batchcommand.h"
 
 namespace {

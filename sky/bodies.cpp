@@ -1,4 +1,4 @@
-#include "precise/bodies.h"
+#include "sky/bodies.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include <array>
 #include <cmath>
 
-#include "precise/ephemeris.h"
-#include "precise/observed.h"
+#include "sky/ephemeris.h"
+#include "sky/observed.h"
 
 namespace tavik {
 

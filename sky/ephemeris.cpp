@@ -1,4 +1,4 @@
-#include "precise/ephemeris.h"
+#include "sky/ephemeris.h"
 
 #include <erfa.h>
 #include <erfam.h>

@@ -1,4 +1,4 @@
-#include "precise/observed.h"
+#include "sky/observed.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "precise/bodies.h"
+#include "sky/bodies.h"
 
 namespace tavik {
 

@@ -14,8 +14,8 @@
 #include <limits>
 #include <memory>
 
-#include "precise/eop.h"
-#include "precise/ephemeris.h"
+#include "sky/eop.h"
+#include "sky/ephemeris.h"
 
 namespace tavik {
 
