@@ -11,7 +11,7 @@
 
 #include "batch/events.h"
 #include "batch/lines.h"
-#include "precise/eop.h"
+#include "sky/eop.h"
 #include "tavik/version.h"
 
 namespace tavik {

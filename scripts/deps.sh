@@ -35,7 +35,7 @@ done
 # Build and run.
 run_pkgs=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev tzdata
     liberfa-dev
     fonts-liberation fonts-dejavu-core
     x11-utils
@@ -66,13 +66,14 @@ fuzz_pkgs=(clang libclang-rt-14-dev)
 package_pkgs=(dpkg-dev file lintian debootstrap)
 
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
-# program, a window manager and its tools with screenshots, GNOME's dark
-# style through Qt's GTK theme, a Wayland compositor (weston), the
-# accessibility bus and its Python client, a CUPS server with a PDF
-# printer, the soak run's tools, the desktop entry's validator.
+# program and read its clipboard, a window manager and its tools with
+# screenshots, GNOME's dark style through Qt's GTK theme, a Wayland
+# compositor (weston), the accessibility bus and its Python client, a CUPS
+# server with a PDF printer, the soak run's tools, the desktop entry's
+# validator.
 test_pkgs=(
     libgtest-dev libgmock-dev
-    xdotool vncsnapshot
+    xdotool xclip vncsnapshot
     openbox wmctrl imagemagick qt6-gtk-platformtheme
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
     weston
