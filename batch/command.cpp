@@ -31,10 +31,11 @@ const char* const kBatchHelp =
     "the fourteen input texts separated by TABs: year, month, day, hours,\n"
     "minutes, time zone, latitude, longitude, right ascension hours, minutes,\n"
     "seconds, declination degrees, minutes, seconds.  Each gives one output\n"
-    "line: the results separated by TABs, or 'error: ' and the text the window\n"
-    "would show.  A line that is empty or starts with '#' is written out as it\n"
-    "is; a UTF-8 byte-order mark at the start is skipped.  Numbers are read and\n"
-    "written with the locale's decimal separator (LC_ALL=C gives '.').\n"
+    "line (with --events, one a night): the results separated by TABs, or\n"
+    "'error: ' and the text the window would show.  A line that is empty or\n"
+    "starts with '#' is written out as it is; a UTF-8 byte-order mark at the\n"
+    "start is skipped.  Numbers are read and written with the locale's decimal\n"
+    "separator (LC_ALL=C gives '.').\n"
     "\n"
     "Modes:\n"
     "  (none)      the window's calculation: julian day, days since epoch,\n"
@@ -305,17 +306,14 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         // Mapped once, shared by every job; a millisecond's work is only
         // done for a row that names a body.
         std::string error;
-        ephemeris = Ephemeris::Open(Ephemeris::DefaultPath(), error);
+        ephemeris = Ephemeris::OpenInstalled(error);
         if (ephemeris == nullptr && ephemerisName == "de405") {
             std::fprintf(err, "tavik-calc: --ephemeris de405: %s; installing casacore-data-jpl-de405 brings DE405\n",
                          error.c_str());
             return 2;
         }
         if (ephemeris == nullptr)
-            std::fprintf(err,
-                         "tavik-calc: the bodies come from ERFA's theories (no DE405: %s); installing "
-                         "casacore-data-jpl-de405 brings DE405\n",
-                         error.c_str());
+            std::fputs(Ephemeris::MissingNote("tavik-calc", error).c_str(), err);
     }
     if (files.empty())
         files.push_back("-");

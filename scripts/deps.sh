@@ -36,7 +36,7 @@ done
 # once by the build with casacore's own reader (cmake/De405.cmake).
 run_pkgs=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev tzdata
     liberfa-dev
     casacore-data-jpl-de405 python3-casacore
     fonts-liberation fonts-dejavu-core

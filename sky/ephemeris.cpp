@@ -133,6 +133,17 @@ std::string Ephemeris::DefaultPath()
     return std::string(TAVIK_DATA_DIR) + "/" + kFileName;
 }
 
+std::shared_ptr<const Ephemeris> Ephemeris::OpenInstalled(std::string& error)
+{
+    return Open(DefaultPath(), error);
+}
+
+std::string Ephemeris::MissingNote(const char* program, const std::string& error)
+{
+    return std::string(program) + ": the bodies come from ERFA's theories (no DE405: " + error +
+           "); installing casacore-data-jpl-de405 brings DE405\n";
+}
+
 Ephemeris::~Ephemeris()
 {
     if (map_ != nullptr)

@@ -58,6 +58,14 @@ public:
     // that exists, or the last when none does.
     static std::string DefaultPath();
 
+    // Open(DefaultPath()): the programs' DE405, or null and why in `error`.
+    static std::shared_ptr<const Ephemeris> OpenInstalled(std::string& error);
+
+    // The one line a program (`program`, "tavik-calc") writes on standard
+    // error without it: that the bodies come from ERFA's theories, why
+    // (`error`), and that installing casacore-data-jpl-de405 brings DE405.
+    static std::string MissingNote(const char* program, const std::string& error);
+
     ~Ephemeris();
     Ephemeris(const Ephemeris&) = delete;
     Ephemeris& operator=(const Ephemeris&) = delete;
