@@ -35,7 +35,7 @@ done
 # Build and run.
 run_pkgs=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev tzdata
     liberfa-dev
     fonts-liberation fonts-dejavu-core
     x11-utils

@@ -23,8 +23,8 @@
 
 #include "batch/command.h"
 #include "testsupport/batchcommand.h"
+#include "sky/eop.h"
 #include "testsupport/tempfolder.h"
-#include "precise/eop.h"
 
 using tavik::EarthOrientation;
 using tavik::EarthOrientationValues;
