@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
+#include "sky/ephemeris.h"
 #include "sky/sky.h"
 
 namespace tavik {
@@ -74,9 +77,17 @@ std::vector<double> nightKey(const SkySite& site, qint64 startMs, const std::vec
     return key;
 }
 
+// The bodies from the installed DE405 (ERFA's theories without it; the
+// program says so, tavik-sky's main).
+std::shared_ptr<const Ephemeris> InstalledEphemeris()
+{
+    std::string error;
+    return Ephemeris::OpenInstalled(error);
+}
+
 }  // namespace
 
-NightModel::NightModel() : impl_(std::make_unique<Impl>()) {}
+NightModel::NightModel() : impl_(std::make_unique<Impl>(Impl{sky::Sky({}, InstalledEphemeris()), {}, {}, false})) {}
 NightModel::~NightModel() = default;
 
 NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, const QDateTime& instant,

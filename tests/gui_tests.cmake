@@ -27,7 +27,7 @@ tavik_gui_test(printing_test printing_test.cpp pdf_reader.h)
 
 # Replacing the data file, watched through a seam over its system calls.
 add_executable(replacefile_tests replacefile_test.cpp)
-target_link_libraries(replacefile_tests PRIVATE tavik_platform GTest::gtest_main)
+target_link_libraries(replacefile_tests PRIVATE tavik_platform tavik_testsupport GTest::gtest_main)
 tavik_warnings(replacefile_tests)
 gtest_discover_tests(replacefile_tests DISCOVERY_TIMEOUT 60)
 
