@@ -204,7 +204,7 @@ def check_hourly(window):
 
 
 def check_names(window):
-    named(window, "Now", ("push button", "toggle button", "check box"))
+    named(window, "Now", ("push button",))
     chart = named(window, "Altitude chart", ("unknown", "filler", "panel", "chart", "canvas", "image", "client"))
     menu = [n for n in walk(window) if n.name == "Night mode" and "menu" in n.getRoleName()]
     if not menu:
