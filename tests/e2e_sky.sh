@@ -144,6 +144,8 @@ idle-time=0
 [shell]
 panel-position=none
 locking=false
+[keyboard]
+repeat-rate=0
 [input-method]
 path=/bin/true
 INI
