@@ -103,6 +103,28 @@ QPalette nightPalette()
     return p;
 }
 
+// A search field and the list of its offers, shown in the window (so that
+// the accessibility bus reaches them, as it does not a completer's popup)
+// and hidden while there are none.
+QLineEdit* searchField(const QString& name, const QString& accessibleName, const QString& placeholder, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(accessibleName);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+QListWidget* offersList(const QString& name, const QString& accessibleName, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setAccessibleName(accessibleName);
+    list->setMaximumHeight(120);
+    list->hide();
+    return list;
+}
+
 QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -186,16 +208,10 @@ void SkyWindow::buildControls()
     siteBox->setAccessibleName(QStringLiteral("Site"));
     auto* siteLayout = new QGridLayout(siteBox);
     auto* siteLabel = new QLabel(QStringLiteral("&City:"), siteBox);
-    siteEdit_ = new QLineEdit(siteBox);
-    siteEdit_->setObjectName(QStringLiteral("siteEdit"));
-    siteEdit_->setAccessibleName(QStringLiteral("Site"));
-    siteEdit_->setPlaceholderText(QStringLiteral("Type a city: Berlin, New York, Kolkata"));
+    siteEdit_ = searchField(QStringLiteral("siteEdit"), QStringLiteral("Site"),
+                            QStringLiteral("Type a city: Berlin, New York, Kolkata"), siteBox);
     siteLabel->setBuddy(siteEdit_);
-    cityOffers_ = new QListWidget(siteBox);
-    cityOffers_->setObjectName(QStringLiteral("cityOffers"));
-    cityOffers_->setAccessibleName(QStringLiteral("City offers"));
-    cityOffers_->setMaximumHeight(120);
-    cityOffers_->hide();
+    cityOffers_ = offersList(QStringLiteral("cityOffers"), QStringLiteral("City offers"), siteBox);
     savedSites_ = new QComboBox(siteBox);
     savedSites_->setObjectName(QStringLiteral("savedSites"));
     savedSites_->setAccessibleName(QStringLiteral("Kept sites"));
@@ -283,18 +299,12 @@ void SkyWindow::buildControls()
     objectBox->setAccessibleName(QStringLiteral("Objects"));
     auto* objectLayout = new QGridLayout(objectBox);
     auto* findLabel = new QLabel(QStringLiteral("&Find object:"), objectBox);
-    findEdit_ = new QLineEdit(objectBox);
-    findEdit_->setObjectName(QStringLiteral("findEdit"));
-    findEdit_->setAccessibleName(QStringLiteral("Find object"));
-    findEdit_->setPlaceholderText(QStringLiteral("Vega, Moon, or 18h36m56.3s +38°47′01″"));
+    findEdit_ = searchField(QStringLiteral("findEdit"), QStringLiteral("Find object"),
+                            QStringLiteral("Vega, Moon, or 18h36m56.3s +38°47′01″"), objectBox);
     findLabel->setBuddy(findEdit_);
     auto* addButton = button(QStringLiteral("&Add"), QStringLiteral("addButton"), objectBox);
     auto* removeButton = button(QStringLiteral("&Remove"), QStringLiteral("removeButton"), objectBox);
-    objectOffers_ = new QListWidget(objectBox);
-    objectOffers_->setObjectName(QStringLiteral("objectOffers"));
-    objectOffers_->setAccessibleName(QStringLiteral("Object offers"));
-    objectOffers_->setMaximumHeight(120);
-    objectOffers_->hide();
+    objectOffers_ = offersList(QStringLiteral("objectOffers"), QStringLiteral("Object offers"), objectBox);
     messageLabel_ = new QLabel(objectBox);
     messageLabel_->setObjectName(QStringLiteral("messageLabel"));
     ExposeAsResultField(messageLabel_, QStringLiteral("message"));
