@@ -294,61 +294,55 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
         return utc;
     };
     const bool refraction = settings.pressure > 0.0;
+    // Rise and set: the centre's (or the upper limb's) true altitude at the
+    // threshold; an apparent horizon is lowered by the refraction there
+    // (Horizon, note 2).
+    const double horizonAltitude =
+        options.horizon.altitude -
+        (options.horizon.refracted ? HorizonRefraction(options.horizon.altitude, site.weather) : 0.0);
 
-    // The events of one model and its search (and a geometric one for the
-    // thresholds).
-    const auto collect = [&](const auto& model, const auto& search, const auto& geometricModel,
-                             const auto& geometricSearch, bool disc) -> Status {
-        if (!search.Valid() || (!options.thresholds.empty() && !geometricSearch.Valid()))
+    // The events of a window: every crossing on the geometric model and its
+    // search; the transits' altitudes on the observed (refracted) model.
+    const auto collect = [&](const auto& observed, const auto& geometric, const auto& search, bool disc) -> Status {
+        if (!search.Valid())
             return MakeError(ErrorCode::NoPlace, "no observed place for these values");
         const bool upperLimb = disc && options.horizon.upperLimb;
         bool crosses = false;
-        search.EachCrossing(options.horizon.altitude, upperLimb, [&](double t, bool rising) {
+        const auto add = [&](EventKind kind, int threshold, double t, const auto& model) {
             Sample sample;
             model.At(t, sample);
             Event event;
-            event.kind = rising ? EventKind::Rise : EventKind::Set;
+            event.kind = kind;
+            event.threshold = threshold;
             event.window = w;
             event.offset = t;
             event.utc = utcAt(t);
             event.azimuth = sample.azimuth;
             event.altitude = sample.altitude;
             window.events.push_back(event);
+        };
+        search.EachCrossing(horizonAltitude, upperLimb, [&](double t, bool rising) {
+            add(rising ? EventKind::Rise : EventKind::Set, -1, t, geometric);
             crosses = true;
         });
         window.state = crosses ? Visibility::Rises
-                       : search.AboveAtStart(options.horizon.altitude, upperLimb) ? Visibility::AlwaysUp
-                                                                                   : Visibility::NeverUp;
-        if (options.transits)
-            for (int k = 0; k < search.CulminationCount(); ++k) {
-                const double t = search.CulminationTime(k);
-                Sample sample;
-                model.At(t, sample);
-                Event event;
-                event.kind = search.CulminationUpper(k) ? EventKind::UpperTransit : EventKind::LowerTransit;
-                event.window = w;
-                event.offset = t;
-                event.utc = utcAt(t);
-                event.azimuth = sample.azimuth;
-                event.altitude = sample.altitude;
-                window.events.push_back(event);
-            }
+                       : search.AboveAtStart(horizonAltitude, upperLimb) ? Visibility::AlwaysUp
+                                                                          : Visibility::NeverUp;
+        for (int k = 0; k < search.CulminationCount(); ++k) {
+            const bool upper = search.CulminationUpper(k);
+            if (upper ? options.transits : options.transits && options.lowerTransits)
+                add(upper ? EventKind::UpperTransit : EventKind::LowerTransit, -1, search.CulminationTime(k),
+                    observed);
+        }
         for (std::size_t k = 0; k < options.thresholds.size(); ++k)
-            geometricSearch.EachCrossing(options.thresholds[k], false, [&](double t, bool rising) {
-                Sample sample;
-                geometricModel.At(t, sample);
-                Event event;
-                event.kind = rising ? EventKind::Rise : EventKind::Set;
-                event.threshold = static_cast<int>(k);
-                event.window = w;
-                event.offset = t;
-                event.utc = utcAt(t);
-                event.azimuth = sample.azimuth;
-                event.altitude = sample.altitude;
-                window.events.push_back(event);
+            search.EachCrossing(options.thresholds[k], false, [&](double t, bool rising) {
+                add(rising ? EventKind::Rise : EventKind::Set, static_cast<int>(k), t, geometric);
             });
-        std::stable_sort(window.events.begin(), window.events.end(),
-                         [](const Event& a, const Event& b) { return a.offset < b.offset; });
+        // A few events: an insertion sort, stable and without a buffer.
+        std::vector<Event>& events = window.events;
+        for (std::size_t k = 1; k < events.size(); ++k)
+            for (std::size_t j = k; j > 0 && events[j].offset < events[j - 1].offset; --j)
+                std::swap(events[j], events[j - 1]);
         return Done{};
     };
 
@@ -361,13 +355,12 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
                     const_cast<double*>(start.earthBarycentric), p);
             eraC2s(p, &rc, &dc);
         }
-        const StarWindow model(frames, rc, dc);
-        const WindowSearch<StarWindow> search(model, length);
-        if (!refraction || options.thresholds.empty())
-            return collect(model, search, model, search, false);
         const StarWindow geometric(frames, rc, dc, false);
-        const WindowSearch<StarWindow> geometricSearch(geometric, length);
-        return collect(model, search, geometric, geometricSearch, false);
+        const WindowSearch<StarWindow> search(geometric, length);
+        if (!refraction)
+            return collect(geometric, geometric, search, false);
+        const StarWindow observed(frames, rc, dc, true);
+        return collect(observed, geometric, search, false);
     }
 
     const Body body = std::get<Body>(target);
@@ -400,13 +393,12 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
         }
     }
     const bool disc = body == Body::Sun || body == Body::Moon;
-    const BodyWindow model(frames, nodes, settings.height, refraction);
-    const WindowSearch<BodyWindow> search(model, length);
-    if (!refraction || options.thresholds.empty())
-        return collect(model, search, model, search, disc);
     const BodyWindow geometric(frames, nodes, settings.height, false);
-    const WindowSearch<BodyWindow> geometricSearch(geometric, length);
-    return collect(model, search, geometric, geometricSearch, disc);
+    const WindowSearch<BodyWindow> search(geometric, length);
+    if (!refraction)
+        return collect(geometric, geometric, search, disc);
+    const BodyWindow observed(frames, nodes, settings.height, true);
+    return collect(observed, geometric, search, disc);
 }
 
 namespace {

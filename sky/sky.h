@@ -309,7 +309,8 @@ struct WindowEvents {
 
 struct EventOptions {
     Horizon horizon;
-    bool transits = true;  // upper and lower culminations
+    bool transits = true;       // upper culminations
+    bool lowerTransits = true;  // and lower ones
     // Further altitudes of the centre, geometric (radians), whose crossings
     // are events too (Event::threshold): the Sun's twilights are
     // {kCivilTwilight, kNauticalTwilight, kAstronomicalTwilight}, Rise the
