@@ -134,10 +134,17 @@ public:
     {
         double w[4];
         frames_.Weights(t, w);
-        const double cirs[3] = {Cubic(w, cirs_[0]), Cubic(w, cirs_[1]), Cubic(w, cirs_[2])};
         const double rotation = frames_.RotationAt(t, w, rotation_);
+        At(w, std::cos(rotation), std::sin(rotation), out);
+    }
+
+    // The same with the frames' weights at t and the local rotation angle's
+    // cosine and sine there given (the same for every star: a chart's).
+    void At(const double w[4], double cosRotation, double sinRotation, Sample& out) const noexcept
+    {
+        const double cirs[3] = {Cubic(w, cirs_[0]), Cubic(w, cirs_[1]), Cubic(w, cirs_[2])};
         double observed[3], azimuth;
-        ObservedPlace::CirsToObserved(start_, std::cos(rotation), std::sin(rotation), cirs, observed, azimuth);
+        ObservedPlace::CirsToObserved(start_, cosRotation, sinRotation, cirs, observed, azimuth);
         ToSample(observed, azimuth, start_.sphi, start_.cphi, out);
     }
 

@@ -128,6 +128,7 @@ struct Sky::State {
     double lastUtcDay = std::numeric_limits<double>::quiet_NaN();
     bool lastUtcDayHasStep = false;
     WindowEvents window;  // reused for each window
+    std::vector<double> trackShared;  // Track: each sample's weights, cosine and sine
 
     static PreciseSettings SettingsOf(const Orientation& orientation)
     {
@@ -163,6 +164,7 @@ struct Sky::State {
     }
 
     Frame& FrameAt(const Days& days, const Site& site, int index);
+    void ExactRotation(const Frame& start, WindowFrames& frames) const;
     Status Search(const Site& site, const Target& target, const Days& days, const EventOptions& options, int w);
     Result<const Frame*> CheckedFrame(const Days& days, const Site& site, int index);
 };
@@ -197,6 +199,29 @@ Frame& Sky::State::FrameAt(const Days& days, const Site& site, int index)
         frame.valid = true;
     }
     return frame;
+}
+
+// On a window that holds a step of UTC (a leap second) the model's UT1,
+// UTC plus a DUT1 that does not step with it, steps too: the local rotation
+// angle as Prepare forms it, the Earth rotation angle of UT1 from the
+// instant's UTC plus the site's adjusted longitude (the start's local angle
+// less its rotation angle), at each instant.
+void Sky::State::ExactRotation(const Frame& start, WindowFrames& frames) const
+{
+    const auto earthRotation = [this, &start](double t) {
+        double tai1, tai2, utc1, utc2, ut11, ut12;
+        (void)eraTttai(start.tt1, start.tt2 + t, &tai1, &tai2);
+        (void)eraTaiutc(tai1, tai2, &utc1, &utc2);
+        EarthOrientationValues values;
+        values.dut1 = settings.dut1;
+        std::size_t day = 0;
+        if (settings.earthOrientation != nullptr)
+            (void)settings.earthOrientation->At(utc1, utc2, day, values);
+        (void)eraUtcut1(utc1, utc2, values.dut1, &ut11, &ut12);
+        return eraEra00(ut11, ut12);
+    };
+    const double longitude = start.astrom.eral - earthRotation(0.0);
+    frames.exactRotation = [earthRotation, longitude](double t) { return earthRotation(t) + longitude; };
 }
 
 Result<const Frame*> Sky::State::CheckedFrame(const Days& days, const Site& site, int index)
@@ -258,25 +283,8 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
     }
     const double length = frames.Length();
     const bool plainWindow = std::fabs(length - 1.0) < 1e-10;
-    if (!plainWindow) {
-        // The local rotation angle as Prepare forms it: the Earth rotation
-        // angle of UT1 from the instant's UTC, plus the site's adjusted
-        // longitude (the start's local angle less its rotation angle).
-        const auto earthRotation = [this, &start](double t) {
-            double tai1, tai2, utc1, utc2, ut11, ut12;
-            (void)eraTttai(start.tt1, start.tt2 + t, &tai1, &tai2);
-            (void)eraTaiutc(tai1, tai2, &utc1, &utc2);
-            EarthOrientationValues values;
-            values.dut1 = settings.dut1;
-            std::size_t day = 0;
-            if (settings.earthOrientation != nullptr)
-                (void)settings.earthOrientation->At(utc1, utc2, day, values);
-            (void)eraUtcut1(utc1, utc2, values.dut1, &ut11, &ut12);
-            return eraEra00(ut11, ut12);
-        };
-        const double longitude = start.astrom.eral - earthRotation(0.0);
-        frames.exactRotation = [earthRotation, longitude](double t) { return earthRotation(t) + longitude; };
-    }
+    if (!plainWindow)
+        ExactRotation(start, frames);
 
     window.window = w;
     window.start = Instant{start.utc1, start.utc2};
@@ -541,8 +549,23 @@ Status Sky::Track(const Site& site, std::span<const Target> targets, Instant sta
         frames.astrom[k] = &frame[k]->astrom;
         frames.x[k] = (frame[k]->tt1 - frame[1]->tt1) + (frame[k]->tt2 - frame[1]->tt2);
     }
+    if (!(std::fabs(frames.Length() - 1.0) < 1e-10))
+        state.ExactRotation(*frame[1], frames);
     out.resize(targets.size() * static_cast<std::size_t>(count));
     const bool refraction = state.settings.pressure > 0.0;
+    // What every star shares at each sample: the frames' weights and the
+    // local rotation angle.
+    std::vector<double>& shared = state.trackShared;
+    shared.resize(static_cast<std::size_t>(count) * 6);
+    double rotation[4], rate;
+    frames.Rotation(rotation, rate);
+    for (int i = 0; i < count; ++i) {
+        double* w = shared.data() + static_cast<std::size_t>(i) * 6;
+        frames.Weights(i * step, w);
+        const double angle = frames.RotationAt(i * step, w, rotation);
+        w[4] = std::cos(angle);
+        w[5] = std::sin(angle);
+    }
     for (std::size_t j = 0; j < targets.size(); ++j) {
         AltAz* row = out.data() + j * static_cast<std::size_t>(count);
         const auto fill = [&](const auto& model) {
@@ -561,7 +584,13 @@ Status Sky::Track(const Site& site, std::span<const Target> targets, Instant sta
                         frame[1]->earthBarycentric, p);
                 eraC2s(p, &rc, &dc);
             }
-            fill(StarWindow(frames, rc, dc));
+            const StarWindow model(frames, rc, dc);
+            Sample sample;
+            for (int i = 0; i < count; ++i) {
+                const double* w = shared.data() + static_cast<std::size_t>(i) * 6;
+                model.At(w, w[4], w[5], sample);
+                row[i] = AltAz{sample.altitude, sample.azimuth};
+            }
             continue;
         }
         const Body body = std::get<Body>(targets[j]);

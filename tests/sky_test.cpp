@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "sky/sky.h"
@@ -245,10 +246,10 @@ TEST(Sky, Errors)
 namespace {
 
 // The upper limb's height above the standard horizon on the exact model
-// (Observe at the instant).
-double LimbAboveHorizon(Sky& sky, const Site& site, Instant at)
+// (Observe at the instant; a planet's semidiameter is 0).
+double LimbAboveHorizon(Sky& sky, const Site& site, Body body, Instant at)
 {
-    const Result<Place> place = sky.Observe(site, Body::Moon, at);
+    const Result<Place> place = sky.Observe(site, body, at);
     EXPECT_TRUE(place.ok());
     return place->altitude + place->semidiameter - Horizon{}.altitude;
 }
@@ -258,32 +259,37 @@ struct Crossing {
     bool rising;
 };
 
-// A year of the Moon's rises and sets near the poles, where its own motion
-// is as fast as the sky's turning and its lowest and highest points lie
-// hours from the meridian: every crossing a bisection of the exact model
-// finds (sampled every 4 minutes, bisected to 1 ms) is found within 1 s, and
-// every crossing found is one (the limb on either side of the horizon
-// half a second before and after it).  The events do not depend on where
-// the windows start.
-TEST(Sky, AYearOfTheMoonNearThePoles)
+// A year of the Moon's rises and sets near the poles (75 to 89 degrees,
+// north and south, and the row 86.93 N that set 223 s late; and Venus at
+// 88.6 S, whose set came 135 s late once in 864 windows), where its own
+// motion is as fast as the sky's turning and its lowest and highest points
+// lie hours from the meridian: every crossing a bisection of the exact
+// model finds (sampled every 4 minutes, bisected to 1 ms) is found within
+// 1 s, and every crossing found is one (the limb on either side of the
+// horizon half a second before and after it).  The events do not depend on
+// where the windows start.
+TEST(Sky, AYearOfRisesAndSetsNearThePoles)
 {
-    const double latitudes[] = {75.0, 80.0, 86.9309, -84.0, -89.0};
+    const std::pair<double, Body> cases[] = {{75.0, Body::Moon},    {80.0, Body::Moon},  {83.0, Body::Moon},
+                                             {86.0, Body::Moon},    {86.9309, Body::Moon}, {88.0, Body::Moon},
+                                             {-84.0, Body::Moon},   {-87.0, Body::Moon}, {-89.0, Body::Moon},
+                                             {-88.6, Body::Venus}};
     const double date = 2455197.5;  // 2010-01-01
     const int windows = 365;
-    for (const double latitude : latitudes) {
+    for (const auto& [latitude, body] : cases) {
         SCOPED_TRACE(latitude);
         Sky sky;
         const Site site = SiteAt(latitude, -133.7203);
         std::vector<Crossing> reference;
         const double step = 4.0 / 1440.0;
-        double before = LimbAboveHorizon(sky, site, Instant{date, 0.0});
+        double before = LimbAboveHorizon(sky, site, body, Instant{date, 0.0});
         for (double t = step; t < windows; t += step) {
-            const double now = LimbAboveHorizon(sky, site, Instant{date, t});
+            const double now = LimbAboveHorizon(sky, site, body, Instant{date, t});
             if ((now > 0.0) != (before > 0.0)) {
                 double low = t - step, high = t;
                 while ((high - low) * 86400.0 > 0.001) {
                     const double mid = 0.5 * (low + high);
-                    ((LimbAboveHorizon(sky, site, Instant{date, mid}) > 0.0) == (now > 0.0) ? high : low) = mid;
+                    ((LimbAboveHorizon(sky, site, body, Instant{date, mid}) > 0.0) == (now > 0.0) ? high : low) = mid;
                 }
                 reference.push_back({date + 0.5 * (low + high), now > 0.0});
             }
@@ -292,7 +298,7 @@ TEST(Sky, AYearOfTheMoonNearThePoles)
         std::vector<Crossing> found[2];
         const double clocks[2] = {0.0, 0.37};
         for (int run = 0; run < 2; ++run) {
-            const Status status = sky.Events(site, Body::Moon, Days{date, clocks[run], windows}, {},
+            const Status status = sky.Events(site, body, Days{date, clocks[run], windows}, {},
                                              [&](int, const Result<const WindowEvents*>& events) {
                                                  ASSERT_TRUE(events.ok());
                                                  for (const Event& event : (*events)->events)
@@ -319,8 +325,8 @@ TEST(Sky, AYearOfTheMoonNearThePoles)
         EXPECT_GT(matched, 0u);
         // Every crossing found is one; the two runs agree (but at their ends).
         for (const Crossing& f : found[0]) {
-            const double low = LimbAboveHorizon(sky, site, Instant{f.utc - 0.5 / 86400.0, 0.0});
-            const double high = LimbAboveHorizon(sky, site, Instant{f.utc + 0.5 / 86400.0, 0.0});
+            const double low = LimbAboveHorizon(sky, site, body, Instant{f.utc - 0.5 / 86400.0, 0.0});
+            const double high = LimbAboveHorizon(sky, site, body, Instant{f.utc + 0.5 / 86400.0, 0.0});
             EXPECT_EQ(low < 0.0 && high > 0.0, f.rising) << f.utc;
             EXPECT_EQ(low > 0.0 && high < 0.0, !f.rising) << f.utc;
         }
@@ -335,7 +341,8 @@ TEST(Sky, AYearOfTheMoonNearThePoles)
             EXPECT_TRUE(same) << f.utc;
         }
         EXPECT_GT(shared, 0u);
-        std::printf("latitude %g: %zu reference crossings, %zu found\n", latitude, reference.size(), found[0].size());
+        std::printf("%s at latitude %g: %zu reference crossings, %zu found\n", tavik::BodyName(body), latitude,
+                    reference.size(), found[0].size());
     }
 }
 
