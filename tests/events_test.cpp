@@ -17,6 +17,7 @@
 
 #include "batch/events.h"
 #include "sky/bodies.h"
+#include "sky/ephemeris.h"
 #include "sky/observed.h"
 #include "testsupport/batchcommand.h"
 
@@ -87,6 +88,14 @@ struct Reference {
     bool above = false;
 };
 
+std::shared_ptr<const tavik::Ephemeris> InstalledDe405()
+{
+    std::string error;
+    auto ephemeris = tavik::Ephemeris::Open(tavik::Ephemeris::DefaultPath(), error);
+    EXPECT_NE(ephemeris, nullptr) << error;
+    return ephemeris;
+}
+
 class Bisection {
 public:
     // A star's place by eraAtco13 (no refraction without a pressure).
@@ -104,16 +113,22 @@ public:
     }
 
     // A body's place on the precise model, every instant prepared exactly:
-    // ObserveBody's direction to ObservedPlace::ObserveEquatorial.
-    Bisection(const Row& r, tavik::Body body) : r_(r)
+    // ObserveBody's direction to ObservedPlace::ObserveEquatorial, from
+    // DE405 (the program's default; the build's file) or, with a null
+    // ephemeris, ERFA's theories.
+    Bisection(const Row& r, tavik::Body body, std::shared_ptr<const tavik::Ephemeris> ephemeris = InstalledDe405())
+        : r_(r)
     {
-        auto place = std::make_shared<tavik::ObservedPlace>(tavik::PreciseSettings{});
+        tavik::PreciseSettings settings;
+        settings.ephemeris = std::move(ephemeris);
+        auto place = std::make_shared<tavik::ObservedPlace>(settings);
         place->SetInterpolation(false);
         at_ = [=](double utc1, double utc2) {
             EXPECT_GE(place->Prepare(utc1, utc2, r.longitude * ERFA_DD2R, r.latitude * ERFA_DD2R), 0);
             double tt1, tt2;
             place->PreparedTT(tt1, tt2);
-            const tavik::BodyDirection d = tavik::ObserveBody(body, tt1, tt2, place->ObserverBarycentric());
+            const tavik::BodyDirection d =
+                tavik::ObserveBody(body, tt1, tt2, place->ObserverBarycentric(), place->BodyEphemeris());
             tavik::ObservedDirection o;
             place->ObserveEquatorial(d.rc, d.dc, o);
             return Place{o.altitude, o.azimuth, o.hourAngle, d.semidiameter * ERFA_DR2D};
@@ -444,14 +459,19 @@ TEST(Events, MoonAndPlanets)
         {"Venus", {2027, 6, 21, 12, 0, 1, 50, 10, 0, 0}, "venus"},
         {"Mars across the leap second of 1998", {1999, 1, 1, 2, 42, 8, 79.3779, 50.3587, 0, 0}, "mars"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string out, err;
-        ASSERT_EQ(RunCommandInMemory({"--events", kAllStarColumns}, BodyText(c.row, c.body) + "\n", out, err), 0)
-            << err;
-        const tavik::Body body = *tavik::BodyFromName(c.body);
-        ExpectAgrees(out.substr(0, out.size() - 1),
-                     Bisection(c.row, body).Events(0, tavik::kStandardHorizon, body == tavik::Body::Moon));
+    for (const bool de405 : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (de405 ? ", DE405" : ", ERFA's theories"));
+            std::string out, err;
+            ASSERT_EQ(RunCommandInMemory({"--events", kAllStarColumns, de405 ? "--ephemeris=de405" : "--ephemeris=erfa"},
+                                         BodyText(c.row, c.body) + "\n", out, err),
+                      0)
+                << err;
+            const tavik::Body body = *tavik::BodyFromName(c.body);
+            ExpectAgrees(out.substr(0, out.size() - 1),
+                         Bisection(c.row, body, de405 ? InstalledDe405() : nullptr)
+                             .Events(0, tavik::kStandardHorizon, body == tavik::Body::Moon));
+        }
     }
     std::string out, err;
     ASSERT_EQ(RunCommandInMemory({"--events", "--columns=rise,transit,set"}, BodyText(cases[0].row, "moon") + "\n",
@@ -495,15 +515,20 @@ TEST(Events, LocalTimeText)
 
 // --each: every event of a window on a line of its own, in time order, with
 // the kinds and values of the columns' first events; near the pole the
-// Moon's set at 86.93 N on 2010-01-04 is the exact model's (14:25:58.6
-// local by a bisection; it used to come 223 s late), and windows without a
-// rise or set say their state.
+// Moon's set at 86.93 N on 2010-01-04 is the exact model's (ERFA's
+// theories: 14:25:58.6 local by a bisection; it used to come 223 s late),
+// and windows without a rise or set say their state.
 TEST(Events, EachGivesEveryEvent)
 {
     const std::string moon = "2010\t1\t4\t0\t0\t-9\t86.9309\t-133.7203\tmoon\n";
     std::string each, columns, err;
-    ASSERT_EQ(RunCommandInMemory({"--events", "--each", "--nights", "30"}, moon, each, err), 0) << err;
-    ASSERT_EQ(RunCommandInMemory({"--events", "--nights", "30", kAllStarColumns}, moon, columns, err), 0) << err;
+    // ERFA's theories, the model the bisection above was made on.
+    ASSERT_EQ(RunCommandInMemory({"--events", "--ephemeris", "erfa", "--each", "--nights", "30"}, moon, each, err), 0)
+        << err;
+    ASSERT_EQ(RunCommandInMemory({"--events", "--ephemeris", "erfa", "--nights", "30", kAllStarColumns}, moon, columns,
+                                 err),
+              0)
+        << err;
     const std::vector<std::string> lines = Split(each.substr(0, each.size() - 1), '\n');
     const std::vector<std::string> nights = Split(columns.substr(0, columns.size() - 1), '\n');
     ASSERT_EQ(nights.size(), 30u);
@@ -565,7 +590,7 @@ TEST(Events, Errors)
         {{"--events", "--precise"}, "options '--events' and '--precise' exclude each other"},
         {{"--events", "--columns", "rise,airmass"},
          "option '--columns': unknown column 'airmass' (the columns: rise, rise_az, transit, transit_alt, set, "
-         "set_az, state, civil_dusk, nautical_dusk, astro_dusk, astro_dawn, nautical_dawn, civil_dawn)"},
+         "set_az, state, civil_dusk, nautical_dusk, astro_dusk, astro_dawn, nautical_dawn, civil_dawn, ephemeris)"},
     };
     for (const UsageCase& c : usage) {
         std::string out, err;

@@ -2,7 +2,8 @@
 // window by a bisection on the exact model (sky::Sky::Observe at every
 // instant), for comparing tavik-calc --events with the solution it should
 // give.  Reads --events rows (the fourteen fields, "." decimals, no
-// options: no weather, the standard horizon) on standard input and writes
+// options: no weather, the standard horizon, the bodies from ERFA's
+// theories as tavik-calc --ephemeris erfa) on standard input and writes
 // for each: rise, transit, set as UTC Julian Dates (utc1 + utc2, to 1e-8 d)
 // or "-", TAB-separated; "error" for a row it cannot read.  The window is
 // scanned every minute and each change bisected to 1 ms; a window that holds
