@@ -611,7 +611,6 @@ struct EventRows::Row {
 EventRows::EventRows(const EventSettings& settings, NumberFormat format)
     : settings_(settings), format_(format), place_(settings.precise), frames_(new Frame[kFrameSlots])
 {
-    place_.SetInterpolation(false);  // a night's instants are too far apart to share grid nodes
     twilights_ = std::any_of(settings_.columns.begin(), settings_.columns.end(), IsTwilight);
     if (std::isnan(settings_.horizon))
         settings_.horizon = settings_.precise.pressure > 0.0 ? 0.0 : kStandardHorizon;

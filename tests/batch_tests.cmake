@@ -58,3 +58,9 @@ gtest_discover_tests(events_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME events_astropy COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_astropy.py
                                      $<TARGET_FILE:tavik-calc>)
 set_tests_properties(events_astropy PROPERTIES TIMEOUT 300)
+
+# The table of the model's slow terms against ERFA over its span.
+add_executable(slow_terms_tests slow_terms_test.cpp)
+target_link_libraries(slow_terms_tests PRIVATE tavik_tables GTest::gtest_main)
+tavik_warnings(slow_terms_tests)
+gtest_discover_tests(slow_terms_tests DISCOVERY_TIMEOUT 60)

@@ -108,7 +108,7 @@ public:
     Bisection(const Row& r, tavik::Body body) : r_(r)
     {
         auto place = std::make_shared<tavik::ObservedPlace>(tavik::PreciseSettings{});
-        place->SetInterpolation(false);
+        place->SetTabulated(false);
         at_ = [=](double utc1, double utc2) {
             EXPECT_GE(place->Prepare(utc1, utc2, r.longitude * ERFA_DD2R, r.latitude * ERFA_DD2R), 0);
             double tt1, tt2;

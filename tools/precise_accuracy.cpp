@@ -131,13 +131,9 @@ struct Worst {
         std::printf("  %-7s %8ld rows (%ld stopped)  LAST %.2e h  alt %.2e mas  az x cos(alt) %.2e mas\n", name,
                     rows, failed, last, alt, az);
         std::printf("          largest altitude difference at %s\n", worstRow.c_str());
-        std::printf("          instants: %llu shared, %llu exact, %llu interpolated (%llu nodes, %llu checks "
-                    "failed)\n",
+        std::printf("          instants: %llu shared, %llu exact, %llu tabulated\n",
                     static_cast<unsigned long long>(c.reused), static_cast<unsigned long long>(c.exact),
-                    static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes),
-                    static_cast<unsigned long long>(c.checkFailures));
-        if (c.nodes != 0)
-            std::printf("          largest fourth difference at a node check: %.3g of its limit\n", c.worstCheck);
+                    static_cast<unsigned long long>(c.tabulated));
     }
 };
 
