@@ -64,3 +64,9 @@ add_executable(slow_terms_tests slow_terms_test.cpp)
 target_link_libraries(slow_terms_tests PRIVATE tavik_tables GTest::gtest_main)
 tavik_warnings(slow_terms_tests)
 gtest_discover_tests(slow_terms_tests DISCOVERY_TIMEOUT 60)
+
+# The observed-place model with the table against the model without it.
+add_executable(observed_table_tests observed_table_test.cpp)
+target_link_libraries(observed_table_tests PRIVATE tavik_precise GTest::gtest_main)
+tavik_warnings(observed_table_tests)
+gtest_discover_tests(observed_table_tests DISCOVERY_TIMEOUT 60)
