@@ -2,7 +2,10 @@
 # Byte-for-byte comparison of tavik-calc's output against the tavik-calc of
 # an earlier revision, on generated rows (ordinary, failing and absurd), in
 # the C locale and in a comma locale, with one and with several jobs.  Exit
-# status and output must both be identical.  It times nothing.
+# status and output must both be identical, except on the input's empty
+# lines (and those starting with "#"), which a base from before tavik-calc
+# copied them answered with an error line: there the output must be the
+# input line, and the script counts them.  It times nothing.
 #
 #   scripts/compare-outputs.sh [--base REV] [--rows N] [--jobs "1 2 3"] [--keep]
 #
@@ -66,6 +69,33 @@ build_tool "$root" "$work/current" || { echo "FAIL: cannot build the working tre
 old=$base_dir/build/batch/tavik-calc
 new=$work/current/batch/tavik-calc
 
+# Whether new.out differs from old.out only where INPUT's line is empty or
+# starts with "#", new.out holding that line there (without a final CR);
+# says how many such lines there are.
+copied_lines_only() {  # INPUT
+    python3 - "$1" "$work/old.out" "$work/new.out" <<'PY'
+import sys
+inputs, old, new = (open(name, "rb").read().split(b"\n") for name in sys.argv[1:])
+if inputs and inputs[-1] == b"":
+    inputs.pop()
+if len(old) != len(new) or len(old) != len(inputs) + 1:
+    print("  line counts differ", file=sys.stderr)
+    sys.exit(1)
+copied = 0
+for number, (line, was, now) in enumerate(zip(inputs, old, new), 1):
+    text = line[:-1] if line.endswith(b"\r") else line
+    if text == b"" or text.startswith(b"#"):
+        copied += 1
+        if now != text:
+            print(f"  line {number}: a copied line differs", file=sys.stderr)
+            sys.exit(1)
+    elif was != now:
+        print(f"  line {number}: differs", file=sys.stderr)
+        sys.exit(1)
+print(f"  ({copied} empty or comment lines copied where the base gave an error line)")
+PY
+}
+
 failures=0
 compare() {  # LOCALE INPUT LABEL
     locale=$1 input=$2 label=$3
@@ -80,7 +110,7 @@ compare() {  # LOCALE INPUT LABEL
         if [ "$got" -ne "$status" ]; then
             echo "FAIL: $label, $locale, --jobs $jobs: exit status $got, the base gave $status" >&2
             failures=$((failures + 1))
-        elif ! cmp -s "$work/old.out" "$work/new.out"; then
+        elif ! cmp -s "$work/old.out" "$work/new.out" && ! copied_lines_only "$input"; then
             echo "FAIL: $label, $locale, --jobs $jobs: output differs:" >&2
             cmp "$work/old.out" "$work/new.out" >&2 || true
             failures=$((failures + 1))
@@ -94,7 +124,7 @@ compare() {  # LOCALE INPUT LABEL
     # Standard input, in one piece through a pipe, with the default jobs.
     got=0
     cat "$input" | LC_ALL=$locale "$new" >"$work/new.out" 2>"$work/new.err" || got=$?
-    if [ "$got" -ne "$status" ] || ! cmp -s "$work/old.out" "$work/new.out"; then
+    if [ "$got" -ne "$status" ] || { ! cmp -s "$work/old.out" "$work/new.out" && ! copied_lines_only "$input"; }; then
         echo "FAIL: $label, $locale, from a pipe: status $got or output differs" >&2
         failures=$((failures + 1))
     else

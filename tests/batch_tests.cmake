@@ -19,7 +19,8 @@ add_test(NAME tavik_calc_end_to_end
           $<TARGET_FILE:tavik-calc>
           ${PROJECT_SOURCE_DIR}/batch/sample.tsv
           ${PROJECT_SOURCE_DIR}/batch/sample.expected
-          ${PROJECT_VERSION})
+          ${PROJECT_VERSION}
+          ${PROJECT_SOURCE_DIR}/desktop/tavik-calc.1.in)
 
 # tavik-calc --precise against direct ERFA calls.
 add_executable(precise_tests precise_test.cpp)
