@@ -56,6 +56,7 @@ def main():
     out = {}
 
     import erfa
+    warnings.simplefilter("ignore")  # dubious years: the rows reach past the table of leap seconds
     def pyerfa():
         erfa.atco13(np.radians(ra), np.radians(dec), 0, 0, 0, 0, jd1, jd2, 0, np.radians(lon), np.radians(lat), 0,
                     0, 0, 0, 15, 0.5, 0.55)
@@ -67,7 +68,6 @@ def main():
     from astropy.utils import iers
     iers.conf.auto_download = False
     iers.conf.iers_degraded_accuracy = "ignore"
-    warnings.simplefilter("ignore")
     def astropy():
         t = Time(jd1, jd2, format="jd", scale="utc")
         site = EarthLocation.from_geodetic(lon * u.deg, lat * u.deg, 0 * u.m)

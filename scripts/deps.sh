@@ -47,9 +47,10 @@ headless_pkgs=(xvfb xauth x11-xserver-utils x11vnc)
 # figures (the tests use these too), Astropy for the precise mode's plan
 # against its AltAz, tools/astropy_compare.py and tests/bodies_astropy.py,
 # astroplan for the events' rise and set against its planner
-# (bench/events_bench.sh).
+# (bench/events_bench.sh), PyEphem for random-date rows against its loop
+# (bench/random_rows.py).
 bench_pkgs=(
-    libbenchmark-dev hyperfine python3 python3-astropy python3-astroplan
+    libbenchmark-dev hyperfine python3 python3-astropy python3-astroplan python3-ephem
     xvfb libxcb-damage0-dev poppler-utils
 )
 

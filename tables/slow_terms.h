@@ -6,24 +6,28 @@
 //
 // Error bound.  Over the table's span (TT from 1799 November to 2200
 // February, TabulatedSlowTermsSpan) every tabulated term stays within
-//    CIP X, Y and the CIO locator s   5e-14 rad (0.01 microarcsecond)
-//    equation of the origins          1e-12 rad (1e-13 h of sidereal time)
-//    Earth heliocentric position      5e-13 au
-//    Sun barycentric position         5e-14 au
-//    Earth heliocentric velocity      2e-11 au/d (the derivative of the
+//    CIP X, Y and the CIO locator s   2e-13 rad (0.04 microarcsecond)
+//    equation of the origins          2e-12 rad (8e-12 h of sidereal time)
+//    Earth heliocentric position      7e-13 au
+//    Sun barycentric position         1e-13 au
+//    Earth heliocentric velocity      3e-11 au/d (the derivative of the
 //                                     position's series)
-//    Sun barycentric velocity         5e-13 au/d (likewise)
-// of ERFA's value at the same TT.  The star places derived from them (the
-// ICRS direction to CIRS and the horizon) move by less than 0.03
-// microarcsecond: X and Y turn the direction by their own error, a
-// velocity error dv by dv / c (2e-11 au/d is 0.02 microarcsecond), a
-// position error dp moves the Sun by dp / 1 au.  The heliocentric
-// position's bound is ERFA's own rounding (eraEpv00 at two splits of the
-// same date differs by as much): a fit cannot be closer to it than that.
+//    Sun barycentric velocity         1e-12 au/d (likewise)
+// of ERFA's value at the same TT.  A star's place moves by X's and Y's
+// error and by dv / c for a velocity error dv (3e-11 au/d is 0.036
+// microarcsecond): within 0.1 microarcsecond.  A position error dp moves
+// the Sun by dp / 1 au and a planet by dp over its distance.  The
+// heliocentric position's limit is eraEpv00's own rounding, which grows
+// away from J2000.0 (two evaluations 1e-6 day apart, less the motion,
+// differ by up to 4e-13 au at 1810 and 2190): a fit cannot follow ERFA more
+// closely than that; it keeps the bodies within 1e-4 mas of ERFA from 1900
+// to 2100 and within 3e-4 mas beyond.
 // The check: tests/slow_terms_test.cpp compares every term with ERFA at
-// all the interval edges (both sides), at points inside every interval,
-// and at instants near leap seconds, and the places of stars and the Sun
-// with the direct model; docs/accuracy.md has the figures.
+// both sides of every interval edge and at random points inside every
+// interval; tests/observed_table_test.cpp the places of stars, the Sun, the
+// Moon and Mars, and the sidereal time, with the model from ERFA, there,
+// at the poles and the zenith, and across leap seconds.  The figures are
+// in docs/accuracy.md.
 //
 // Both forms give the terms as eraApco13 uses them: the Earth's barycentric
 // position and velocity are the heliocentric ones plus the Sun's

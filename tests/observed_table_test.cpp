@@ -83,13 +83,13 @@ struct Pair {
         double tt1, tt2;
         table.PreparedTT(tt1, tt2);
         const bool inner = std::fabs((tt1 - ERFA_DJ00) + tt2) <= kInnerDays;
-        for (tavik::Body body : {tavik::Body::Sun, tavik::Body::Moon, tavik::Body::Mars}) {
-            const tavik::BodyDirection p = tavik::ObserveBody(body, table);
-            const tavik::BodyDirection q = tavik::ObserveBody(body, erfa);
+        for (tavik::Body which : {tavik::Body::Sun, tavik::Body::Moon, tavik::Body::Mars}) {
+            const tavik::BodyDirection p = tavik::ObserveBody(which, table);
+            const tavik::BodyDirection q = tavik::ObserveBody(which, erfa);
             ObservedDirection x, y;
             table.ObserveEquatorial(p.rc, p.dc, x);
             erfa.ObserveEquatorial(q.rc, q.dc, y);
-            double& worst = inner ? this->body : outerBody;
+            double& worst = inner ? body : outerBody;
             worst = std::max(worst, Separation(x, y));
         }
     }
