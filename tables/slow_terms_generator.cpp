@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -48,7 +49,7 @@ void Slow(double t, double* out)
         out[i] = terms.earthBarycentric[i] - terms.earthHeliocentric[i];
 }
 
-// Interval n of a series into `out` (perInterval doubles, zero): for each
+// Interval n of a series into `out` (all its coefficients, zero): for each
 // quantity the least-squares series of its count through ERFA's values at
 // twice as many Chebyshev points as the largest count (the discrete cosine
 // sums are that projection).  ERFA's own rounding (eraEpv00's reaches
@@ -75,6 +76,32 @@ void Fit(const Series& series, void (*f)(double, double*), int n, double* out)
     }
 }
 
+// Interval n of a series, fitted, into the table: its heads as doubles,
+// its tails rounded to floats.
+void Store(const Series& series, void (*f)(double, double*), int n, unsigned char* table)
+{
+    std::vector<double> c(static_cast<std::size_t>(series.headsPerInterval + series.tailsPerInterval), 0.0);
+    Fit(series, f, n, c.data());
+    const auto index = static_cast<std::size_t>(n);
+    unsigned char* head = table + series.headOffset +
+                          index * static_cast<std::size_t>(series.headsPerInterval) * sizeof(double);
+    unsigned char* tail = table + series.tailOffset +
+                          index * static_cast<std::size_t>(series.tailsPerInterval) * sizeof(float);
+    std::size_t at = 0;
+    for (int q = 0; q < series.quantities; ++q) {
+        for (int k = 0; k < series.counts[q]; ++k, ++at) {
+            if (k < series.heads[q]) {
+                std::memcpy(head, &c[at], sizeof(double));
+                head += sizeof(double);
+            } else {
+                const auto rounded = static_cast<float>(c[at]);
+                std::memcpy(tail, &rounded, sizeof(float));
+                tail += sizeof(float);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -84,16 +111,15 @@ int main(int argc, char** argv)
         return 2;
     }
     using namespace tavik::slowtable;
-    std::vector<double> table(kTableDoubles, 0.0);
+    std::vector<unsigned char> table(kTableBytes, 0);
     const int total = kFast.intervals + kSlow.intervals;
     std::atomic<int> next{0};
     auto work = [&] {
         for (int n; (n = next++) < total;) {
             if (n < kFast.intervals)
-                Fit(kFast, Fast, n, table.data() + kFast.offset + static_cast<std::size_t>(n) * static_cast<std::size_t>(kFast.perInterval));
+                Store(kFast, Fast, n, table.data());
             else
-                Fit(kSlow, Slow, n - kFast.intervals,
-                    table.data() + kSlow.offset + static_cast<std::size_t>(n - kFast.intervals) * static_cast<std::size_t>(kSlow.perInterval));
+                Store(kSlow, Slow, n - kFast.intervals, table.data());
         }
     };
     std::vector<std::thread> threads;
@@ -104,7 +130,7 @@ int main(int argc, char** argv)
         t.join();
 
     std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr || std::fwrite(table.data(), sizeof(double), table.size(), file) != table.size() ||
+    if (file == nullptr || std::fwrite(table.data(), 1, table.size(), file) != table.size() ||
         std::fclose(file) != 0) {
         std::fprintf(stderr, "slow_terms_generator: cannot write %s\n", argv[1]);
         return 1;

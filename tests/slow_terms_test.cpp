@@ -74,7 +74,7 @@ struct Comparison {
 
 TEST(SlowTerms, TableIsWholeAndRead)
 {
-    EXPECT_EQ(tavik::TabulatedSlowTermsBytes(), tavik::slowtable::kTableDoubles * sizeof(double));
+    EXPECT_EQ(tavik::TabulatedSlowTermsBytes(), tavik::slowtable::kTableBytes);
 }
 
 TEST(SlowTerms, WithinLimitsOfErfaOverTheWholeSpan)
