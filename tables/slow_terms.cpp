@@ -3,6 +3,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <bit>
 #include <cmath>
 
 #include "tables/slow_terms_layout.h"
@@ -21,64 +22,74 @@ constexpr int Largest(const int* c, int n)
 {
     return n == 1 ? c[0] : (c[0] > Largest(c + 1, n - 1) ? c[0] : Largest(c + 1, n - 1));
 }
-constexpr int kMaxCount = 40;
-static_assert(Largest(kFastCounts, 7) == kFastCounts[0] && Largest(kFastCounts, 7) <= kMaxCount);
-static_assert(Largest(kSlowCounts, 3) == kSlowCounts[0] && Largest(kSlowCounts, 3) <= kMaxCount);
+constexpr int kMaxCount = Largest(kCounts, kQuantities);
 
-// One interval's coefficients, read quantity by quantity.
+// One interval's coefficients.
 struct Coefficients {
     const double* head;
     const float* tail;
 };
 
-// The interval of `series` holding t (days after J2000.0) and the
-// argument of its polynomials, -1 <= u <= 1.
-Coefficients Interval(const Series& series, double t, double& u) noexcept
+// The interval holding t (days after J2000.0) and the argument of its
+// polynomials, -1 <= u <= 1.
+Coefficients Interval(double t, double& u) noexcept
 {
-    const double at = (t - kStartDay) / series.days;
+    const double at = (t - kStartDay) / kIntervalDays;
     int n = static_cast<int>(at);
-    if (n >= series.intervals)
-        n = series.intervals - 1;
+    if (n >= kIntervals)
+        n = kIntervals - 1;
     u = 2.0 * (at - n) - 1.0;
     const auto index = static_cast<std::size_t>(n);
-    return {reinterpret_cast<const double*>(tavik_slow_terms + series.headOffset) +
-                index * static_cast<std::size_t>(series.headsPerInterval),
-            reinterpret_cast<const float*>(tavik_slow_terms + series.tailOffset) +
-                index * static_cast<std::size_t>(series.tailsPerInterval)};
+    return {reinterpret_cast<const double*>(tavik_slow_terms) + index * static_cast<std::size_t>(kHeadsPerInterval),
+            reinterpret_cast<const float*>(tavik_slow_terms + kHeadBytes) +
+                index * static_cast<std::size_t>(kTailsPerInterval)};
 }
 
-// T_k(u) and T_k'(u) = k U_{k-1}(u) for k < count.
-void Polynomials(double u, int count, double* t, double* d) noexcept
+// T_k(u) and their derivatives T_k'(u) for k < Count, by
+//    T_{m+j} = 2 T_m T_j - T_{m-j},  T'_{m+j} = 2 (T'_m T_j + T_m T'_j) - T'_{m-j}
+// for m = 1, 2, 4, 8, ... and 1 <= j <= m: each block of m from the ones
+// before, so the work waits on six products rather than on a chain of 36
+// (the three-term recurrence would).  |T_k| <= 1 on -1 <= u <= 1, so the
+// products round like the recurrence.
+template <int Count>
+void Polynomials(double u, double* t, double* d) noexcept
 {
     t[0] = 1.0;
     t[1] = u;
     d[0] = 0.0;
     d[1] = 1.0;
-    double uPrevious = 1.0, uLast = 2.0 * u;  // U_0, U_1
-    for (int k = 2; k < count; ++k) {
-        t[k] = 2.0 * u * t[k - 1] - t[k - 2];
-        d[k] = k * uLast;
-        const double next = 2.0 * u * uLast - uPrevious;
-        uPrevious = uLast;
-        uLast = next;
+#pragma GCC unroll 40
+    for (int k = 2; k < Count; ++k) {
+        const int m = static_cast<int>(std::bit_floor(static_cast<unsigned>(k - 1)));  // k = m + j, 1 <= j <= m
+        const int j = k - m;
+        t[k] = 2.0 * t[m] * t[j] - t[m - j];
+        d[k] = 2.0 * (d[m] * t[j] + t[m] * d[j]) - d[m - j];
     }
 }
 
-// The next quantity of an interval (`heads` doubles, then floats up to
-// `count`) summed over the polynomials p; the cursor moves past it.
-double Sum(const Coefficients& c, const double* p, int heads, int count) noexcept
+// Quantity Q of an interval summed over the polynomials p (its heads as
+// doubles, then its tails as floats), in four interleaved sums (one sum
+// would wait for each addition before the next); the counts are constants,
+// so that the loops unroll.
+template <int Q>
+[[gnu::always_inline]] inline double Sum(const Coefficients& c, const double* p) noexcept
 {
-    double a = 0.0;
-    for (int k = count - 1; k >= heads; --k)
-        a += static_cast<double>(c.tail[k - heads]) * p[k];
-    for (int k = heads - 1; k >= 0; --k)
-        a += c.head[k] * p[k];
-    return a;
-}
-void Next(Coefficients& c, int heads, int count) noexcept
-{
-    c.head += heads;
-    c.tail += count - heads;
+    constexpr int heads = kHeads[Q], count = kCounts[Q];
+    const double* head = c.head + HeadsBefore(Q);
+    const float* tail = c.tail + TailsBefore(Q);
+    double a[4] = {0.0, 0.0, 0.0, 0.0};
+    int k = heads;
+    for (; k + 4 <= count; k += 4)
+        for (int i = 0; i < 4; ++i)
+            a[i] += static_cast<double>(tail[k + i - heads]) * p[k + i];
+    for (; k < count; ++k)
+        a[0] += static_cast<double>(tail[k - heads]) * p[k];
+    for (k = 0; k + 4 <= heads; k += 4)
+        for (int i = 0; i < 4; ++i)
+            a[i] += head[k + i] * p[k + i];
+    for (; k < heads; ++k)
+        a[0] += head[k] * p[k];
+    return (a[0] + a[1]) + (a[2] + a[3]);
 }
 
 }  // namespace
@@ -89,30 +100,23 @@ bool TabulatedSlowTerms(double tt1, double tt2, SlowTerms& out) noexcept
     if (!(t >= kStartDay && t < kEndDay))
         return false;
 
-    double u, t1[kMaxCount], d1[kMaxCount];
-    Coefficients c = Interval(kFast, t, u);
-    Polynomials(u, kFastCounts[0], t1, d1);
-    double* const angles[4] = {&out.x, &out.y, &out.s, &out.eo};
-    for (int q = 0; q < 4; ++q) {
-        *angles[q] = Sum(c, t1, kFastHeads[q], kFastCounts[q]);
-        Next(c, kFastHeads[q], kFastCounts[q]);
-    }
-    const double perDay = 2.0 / kFast.days;
+    double u, p[kMaxCount], d[kMaxCount];
+    const Coefficients c = Interval(t, u);
+    Polynomials<kMaxCount>(u, p, d);
+    out.x = Sum<kX>(c, p);
+    out.y = Sum<kY>(c, p);
+    out.s = Sum<kS>(c, p);
+    out.eo = Sum<kEo>(c, p);
+    constexpr double perDay = 2.0 / kIntervalDays;
+    const double earth[3] = {Sum<kEarthX>(c, p), Sum<kEarthY>(c, p), Sum<kEarthZ>(c, p)};
+    const double earthVelocity[3] = {Sum<kEarthX>(c, d), Sum<kEarthY>(c, d), Sum<kEarthZ>(c, d)};
+    const double sun[3] = {Sum<kSunX>(c, p), Sum<kSunY>(c, p), Sum<kSunZ>(c, p)};
+    const double sunVelocity[3] = {Sum<kSunX>(c, d), Sum<kSunY>(c, d), Sum<kSunZ>(c, d)};
     for (int i = 0; i < 3; ++i) {
-        out.earthHeliocentric[i] = Sum(c, t1, kFastHeads[4 + i], kFastCounts[4 + i]);
-        out.earthHeliocentricVelocity[i] = Sum(c, d1, kFastHeads[4 + i], kFastCounts[4 + i]) * perDay;
-        Next(c, kFastHeads[4 + i], kFastCounts[4 + i]);
-    }
-
-    double t2[kMaxCount], d2[kMaxCount];
-    c = Interval(kSlow, t, u);
-    Polynomials(u, kSlowCounts[0], t2, d2);
-    const double slowPerDay = 2.0 / kSlow.days;
-    for (int i = 0; i < 3; ++i) {
-        out.earthBarycentric[i] = out.earthHeliocentric[i] + Sum(c, t2, kSlowHeads[i], kSlowCounts[i]);
-        out.earthBarycentricVelocity[i] =
-            out.earthHeliocentricVelocity[i] + Sum(c, d2, kSlowHeads[i], kSlowCounts[i]) * slowPerDay;
-        Next(c, kSlowHeads[i], kSlowCounts[i]);
+        out.earthHeliocentric[i] = earth[i];
+        out.earthHeliocentricVelocity[i] = earthVelocity[i] * perDay;
+        out.earthBarycentric[i] = earth[i] + sun[i];
+        out.earthBarycentricVelocity[i] = (earthVelocity[i] + sunVelocity[i]) * perDay;
     }
     return true;
 }

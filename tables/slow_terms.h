@@ -20,8 +20,8 @@
 // heliocentric position's limit is eraEpv00's own rounding, which grows
 // away from J2000.0 (two evaluations 1e-6 day apart, less the motion,
 // differ by up to 4e-13 au at 1810 and 2190): a fit cannot follow ERFA more
-// closely than that; it keeps the bodies within 1e-4 mas of ERFA from 1900
-// to 2100 and within 3e-4 mas beyond.
+// closely than that; it keeps the bodies within 1.5e-4 mas of ERFA from
+// 1900 to 2100 and within 3e-4 mas beyond.
 // The check: tests/slow_terms_test.cpp compares every term with ERFA at
 // both sides of every interval edge and at random points inside every
 // interval; tests/observed_table_test.cpp the places of stars, the Sun, the

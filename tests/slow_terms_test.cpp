@@ -84,14 +84,14 @@ TEST(SlowTerms, WithinLimitsOfErfaOverTheWholeSpan)
     std::mt19937_64 random(28);
     std::uniform_real_distribution<double> inside(0.0, 1.0);
     const double edge = 1e-7;  // days (about 9 ms) either side of an edge
-    for (int n = 0; n < kFast.intervals; ++n) {
-        const double start = kStartDay + n * kFast.days;
+    for (int n = 0; n < kIntervals; ++n) {
+        const double start = kStartDay + n * kIntervalDays;
         if (n > 0)
             c.At(start - edge);
         c.At(start);
         c.At(start + edge);
         for (int k = 0; k < 3; ++k)
-            c.At(start + kFast.days * inside(random));
+            c.At(start + kIntervalDays * inside(random));
         if (::testing::Test::HasFatalFailure())
             return;
     }
