@@ -11,7 +11,7 @@
 
 #include "batch/events.h"
 #include "batch/lines.h"
-#include "precise/eop.h"
+#include "sky/eop.h"
 #include "tavik/version.h"
 
 namespace tavik {
@@ -30,10 +30,11 @@ const char* const kBatchHelp =
     "the fourteen input texts separated by TABs: year, month, day, hours,\n"
     "minutes, time zone, latitude, longitude, right ascension hours, minutes,\n"
     "seconds, declination degrees, minutes, seconds.  Each gives one output\n"
-    "line: the results separated by TABs, or 'error: ' and the text the window\n"
-    "would show.  A line that is empty or starts with '#' is written out as it\n"
-    "is; a UTF-8 byte-order mark at the start is skipped.  Numbers are read and\n"
-    "written with the locale's decimal separator (LC_ALL=C gives '.').\n"
+    "line (with --events, one a night): the results separated by TABs, or\n"
+    "'error: ' and the text the window would show.  A line that is empty or\n"
+    "starts with '#' is written out as it is; a UTF-8 byte-order mark at the\n"
+    "start is skipped.  Numbers are read and written with the locale's decimal\n"
+    "separator (LC_ALL=C gives '.').\n"
     "\n"
     "Modes:\n"
     "  (none)      the window's calculation: julian day, days since epoch,\n"

@@ -59,6 +59,9 @@ for f in /usr/bin/tavik /usr/bin/tavik-calc /usr/share/tavik/Tavik.hlp \
     /usr/share/applications/org.tavik.Tavik.desktop /usr/share/metainfo/org.tavik.Tavik.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/org.tavik.Tavik.svg /usr/share/icons/hicolor/48x48/apps/org.tavik.Tavik.png \
     /usr/share/man/man1/tavik.1.gz /usr/share/man/man1/tavik-calc.1.gz \
+    /usr/bin/tavik-sky /usr/share/applications/org.tavik.TavikSky.desktop \
+    /usr/share/icons/hicolor/scalable/apps/org.tavik.TavikSky.svg /usr/share/icons/hicolor/48x48/apps/org.tavik.TavikSky.png \
+    /usr/share/man/man1/tavik-sky.1.gz \
     /usr/share/doc/tavik/copyright /usr/share/doc/tavik/changelog.gz; do
     [[ -f $f ]] || fail "the package has no $f"
 done
@@ -74,6 +77,16 @@ fi
 got=$(tavik-calc --version 2>&1)
 [[ $got == "tavik-calc $version" ]] && say "tavik-calc --version: $got" ||
     fail "tavik-calc --version printed '$got', expected 'tavik-calc $version'"
+# The manual pages, through man (man-db, which the package recommends): man
+# finds each by its name and shows it (from the file it found: a page shown
+# by name would also be kept formatted in man's cache, /var/cache/man).
+for page in tavik tavik-calc tavik-sky; do
+    if found=$(man -w "$page" 2>"$work/man.err") && man -P cat -l "$found" 2>>"$work/man.err" | grep -q '^NAME'; then
+        say "man $page: shows $found"
+    else
+        fail "man $page: $(head -n 3 "$work/man.err")"
+    fi
+done
 man_version=$(zcat /usr/share/man/man1/tavik-calc.1.gz | sed -n '1s/.*"Tavik \([^"]*\)".*/\1/p')
 [[ $man_version == "$version" ]] || fail "the manual page says version '$man_version', the package $version"
 grep -q "<release version=\"$version\"" /usr/share/metainfo/org.tavik.Tavik.metainfo.xml ||
@@ -114,6 +127,19 @@ if [[ -n $win ]]; then
 else
     fail "tavik: no window captioned Kestrane within 60 s"
     cat "$work/tavik.log"
+fi
+kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
+# tavik-sky as its menu entry starts it, with the home's own settings.
+start=$(now)
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/org.tavik.TavikSky.desktop)
+(cd "$work/run" && HOME=$work/home exec $exec_line) >"$work/tavik-sky.log" 2>&1 &
+app=$!
+win=$(timeout 60 xdotool search --sync --onlyvisible --name 'Tavik Sky$' 2>/dev/null | head -n 1)
+if [[ -n $win ]]; then
+    say "tavik-sky: window '$(xdotool getwindowname "$win")' shown $(since "$start") s after start from its menu entry"
+else
+    fail "tavik-sky: no window titled Tavik Sky within 60 s"
+    cat "$work/tavik-sky.log"
 fi
 kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
 kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null

@@ -33,12 +33,12 @@ gtest_discover_tests(precise_tests DISCOVERY_TIMEOUT 60)
 # Observed places of the Sun, the Moon and the planets, against Astropy's
 # (a table made by bodies_astropy.py); bodies_probe feeds that script.
 add_executable(bodies_tests bodies_test.cpp)
-target_link_libraries(bodies_tests PRIVATE tavik_precise GTest::gtest_main)
+target_link_libraries(bodies_tests PRIVATE tavik_sky GTest::gtest_main)
 tavik_warnings(bodies_tests)
 gtest_discover_tests(bodies_tests DISCOVERY_TIMEOUT 60)
 
 add_executable(bodies_probe bodies_probe.cpp)
-target_link_libraries(bodies_probe PRIVATE tavik_precise)
+target_link_libraries(bodies_probe PRIVATE tavik_sky)
 tavik_warnings(bodies_probe)
 
 # --precise --eop: the IERS files against astropy's tables, and rows with
@@ -68,6 +68,6 @@ gtest_discover_tests(slow_terms_tests DISCOVERY_TIMEOUT 60)
 
 # The observed-place model with the table against the model without it.
 add_executable(observed_table_tests observed_table_test.cpp)
-target_link_libraries(observed_table_tests PRIVATE tavik_precise GTest::gtest_main)
+target_link_libraries(observed_table_tests PRIVATE tavik_sky GTest::gtest_main)
 tavik_warnings(observed_table_tests)
 gtest_discover_tests(observed_table_tests DISCOVERY_TIMEOUT 60)

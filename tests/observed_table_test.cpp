@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <random>
 
-#include "precise/bodies.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/observed.h"
 #include "tables/slow_terms_layout.h"
 
 namespace {

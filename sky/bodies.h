@@ -82,8 +82,9 @@ BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observ
 // The same at the instant `place` has prepared (its TT, the observer's
 // position, and the Earth's position and velocity as the model has them),
 // without evaluating eraEpv00 again: for the Sun no ephemeris is evaluated
-// at all.  The Earth's terms are interpolated (ObservedPlace::Prepare,
-// note 2) to 1e-9 au, below 1e-4 arcsec in a body's direction.
+// at all.  The Earth's terms come from the model's table (ObservedPlace::
+// Prepare, note 2; tables/slow_terms.h): within 7e-13 au of eraEpv00's,
+// 1.5e-4 mas or less in a body's direction from 1900 to 2100.
 BodyDirection ObserveBody(Body body, const ObservedPlace& place);
 
 }  // namespace tavik

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "precise/eop.h"
+#include "sky/eop.h"
 #include "tables/slow_terms.h"
 
 namespace tavik {
