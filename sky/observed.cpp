@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sky/bodies.h"
+
 namespace tavik {
 
 namespace {
@@ -44,6 +46,7 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
 
     SlowTerms tabulated;
     const SlowTerms* slow = &exact_;
+    de405_ = settings_.ephemeris != nullptr && settings_.ephemeris->Covers(tt1, tt2);
     if (tabulated_ && TabulatedSlowTerms(tt1, tt2, tabulated)) {
         ++counters_.tabulated;
         slow = &tabulated;
@@ -55,6 +58,22 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
         haveExact_ = true;
         exactTt1_ = tt1;
         exactTt2_ = tt2;
+    }
+    // DE405's Earth in place of eraEpv00's, evaluated at the instant (the
+    // precession-nutation stays the table's).
+    tdbMinusTt_ = 0.0;
+    if (de405_) {
+        if (slow != &tabulated)
+            tabulated = *slow;
+        double ehpv[2][3], ebpv[2][3];
+        tdbMinusTt_ = EarthFromEphemeris(settings_.ephemeris.get(), tt1, tt2, ehpv, ebpv);
+        for (int i = 0; i < 3; ++i) {
+            tabulated.earthBarycentric[i] = ebpv[0][i];
+            tabulated.earthBarycentricVelocity[i] = ebpv[1][i];
+            tabulated.earthHeliocentric[i] = ehpv[0][i];
+            tabulated.earthHeliocentricVelocity[i] = ehpv[1][i];
+        }
+        slow = &tabulated;
     }
 
     const double theta = eraEra00(ut11, ut12);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "sky/eop.h"
+#include "sky/ephemeris.h"
 #include "tables/slow_terms.h"
 
 namespace tavik {
@@ -30,6 +31,11 @@ struct PreciseSettings {
     double temperature = 15.0; // deg C
     double humidity = 0.5;     // relative, 0 to 1
     double wavelength = 0.55;  // micrometres
+    // JPL's DE405 for the Earth (and the bodies, ObserveBody) at the
+    // instants it covers; null: ERFA's eraEpv00 everywhere.  Stars are
+    // observed with ERFA's Earth, as they always were: their model keeps
+    // this null.
+    std::shared_ptr<const Ephemeris> ephemeris;
 };
 
 // How each instant's parameters were obtained, for benchmarks and tests.
@@ -73,7 +79,9 @@ public:
     //    locator s and the equation of the origins) come from the table of
     //    tables/slow_terms.h (TT 1799 November to 2200 February; its error
     //    bound, below 0.1 microarcsecond in the places, is there), outside
-    //    it from ERFA.  Everything else (time scales, Earth rotation angle,
+    //    it from ERFA; with the settings' ephemeris, the Earth's position
+    //    and velocity from DE405 at the instant where it covers it.
+    //    Everything else (time scales, Earth rotation angle,
     //    site, refraction) is computed for every instant, as eraApco13 does.
     //    The result depends on the arguments alone, never on the calls
     //    before.
@@ -96,11 +104,21 @@ public:
     // The Earth's barycentric position (au) and velocity (au/d) and its
     // heliocentric position (au) and velocity (au/d) at the prepared
     // instant, as the model has them (eraEpv00's, tabulated as Prepare's
-    // note 2 says).
+    // note 2 says, or DE405's).
     const double* EarthBarycentricPosition() const noexcept { return earth_.earthBarycentric; }
     const double* EarthBarycentricVelocity() const noexcept { return earth_.earthBarycentricVelocity; }
     const double* EarthHeliocentricPosition() const noexcept { return earth_.earthHeliocentric; }
     const double* EarthHeliocentricVelocity() const noexcept { return earth_.earthHeliocentricVelocity; }
+    // TDB - TT at the prepared instant (days; Ephemeris::TdbMinusTt) when
+    // the Earth came from DE405, 0 otherwise (ERFA's theories take TDB as
+    // TT).
+    double TdbMinusTt() const noexcept { return tdbMinusTt_; }
+
+    // The ephemeris the prepared instant's Earth came from, and DE405 itself
+    // when that was it (null otherwise): the settings' ephemeris where it
+    // covers the instant (Ephemeris::Covers), ERFA's eraEpv00 elsewhere.
+    EphemerisSource Source() const noexcept { return de405_ ? EphemerisSource::De405 : EphemerisSource::Erfa; }
+    const Ephemeris* BodyEphemeris() const noexcept { return de405_ ? settings_.ephemeris.get() : nullptr; }
 
     // UT1 - UTC and polar motion of the prepared instant.
     const EarthOrientationValues& Orientation() const noexcept { return orientation_; }
@@ -180,6 +198,9 @@ private:
     double refa_ = 0.0, refb_ = 0.0;
     bool tabulated_ = true;
 
+    // Whether the Earth of the instant prepared last came from DE405.
+    bool de405_ = false;
+
     // The call before.
     bool prepared_ = false;
     double utc1_ = 0.0, utc2_ = 0.0, elong_ = 0.0, phi_ = 0.0;
@@ -205,6 +226,7 @@ private:
     // position (au), for the bodies of the solar system.
     double tt1_ = 0.0, tt2_ = 0.0;
     SlowTerms earth_{};
+    double tdbMinusTt_ = 0.0;
     double observerBarycentric_[3] = {};
     // The last instant whose slow terms came from ERFA (an instant outside
     // the table, met again at the next row of a plan at another site).

@@ -54,7 +54,19 @@ struct NightModel::Impl {
     sky::Sky sky;
 };
 
-NightModel::NightModel() : impl_(std::make_unique<Impl>()) {}
+namespace {
+
+// The bodies from the installed DE405 (ERFA's theories without it; the
+// program says so, tavik-sky's main).
+std::shared_ptr<const Ephemeris> InstalledEphemeris()
+{
+    std::string error;
+    return Ephemeris::OpenInstalled(error);
+}
+
+}  // namespace
+
+NightModel::NightModel() : impl_(std::make_unique<Impl>(Impl{sky::Sky({}, InstalledEphemeris())})) {}
 NightModel::~NightModel() = default;
 
 NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, const QDateTime& instant,
