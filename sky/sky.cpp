@@ -124,8 +124,8 @@ struct Sky::State {
     Orientation orientation;
     std::shared_ptr<const Ephemeris> ephemeris;  // DE405, or null
     PreciseSettings settings;  // the model's: the orientation, and the last site's height and weather
-    ObservedPlace place;       // for Observe (interpolating)
-    ObservedPlace exactPlace;  // for the frames (every instant exact)
+    ObservedPlace place;       // for Observe
+    ObservedPlace exactPlace;  // for the frames (each model keeps its last instant)
     std::vector<Frame> ring = std::vector<Frame>(kMinFrameSlots);
     // The same for the bodies with DE405 (its Earth where it covers the
     // instant), made for the first body; without DE405 the bodies share the
@@ -152,7 +152,6 @@ struct Sky::State {
           place(settings),
           exactPlace(settings)
     {
-        exactPlace.SetInterpolation(false);  // a night's instants are too far apart to share grid nodes
     }
 
     // The places and frames of a target: a body's with DE405, or the stars'.
@@ -171,7 +170,6 @@ struct Sky::State {
         bodySettings.ephemeris = ephemeris;
         bodyPlace.emplace(bodySettings);
         bodyExactPlace.emplace(bodySettings);
-        bodyExactPlace->SetInterpolation(false);
         bodyRing.assign(ring.size(), Frame{});
     }
 
@@ -189,7 +187,6 @@ struct Sky::State {
         settings = next;
         place = ObservedPlace(settings);
         exactPlace = ObservedPlace(settings);
-        exactPlace.SetInterpolation(false);
         for (Frame& frame : ring)
             frame.valid = false;
         if (bodyPlace)

@@ -122,7 +122,7 @@ public:
         tavik::PreciseSettings settings;
         settings.ephemeris = std::move(ephemeris);
         auto place = std::make_shared<tavik::ObservedPlace>(settings);
-        place->SetInterpolation(false);
+        place->SetTabulated(false);
         at_ = [=](double utc1, double utc2) {
             EXPECT_GE(place->Prepare(utc1, utc2, r.longitude * ERFA_DD2R, r.latitude * ERFA_DD2R), 0);
             double tt1, tt2;
