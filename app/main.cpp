@@ -1,6 +1,7 @@
 // Tavik: the entry point.  Brings up Qt's application object and the one
 // main window, and runs until the window closes.
 #include <cstdlib>
+#include <utility>
 
 #include "app/runtimefolder.h"
 #include "mainform/mainwindow.h"
@@ -11,14 +12,15 @@
 int main(int argc, char** argv)
 {
     tavik::provideRuntimeFolder();
-    const auto application = tavik::StartApplication(argc, argv);
+    auto application = tavik::StartApplication(argc, argv);
+    int status = EXIT_FAILURE;
     try {
         tavik::MainWindow window;
         tavik::ShowInsideScreen(&window);
         // The help window, if open, closes with the main window.
-        return QApplication::exec();
+        status = QApplication::exec();
     } catch (const std::exception& error) {
         tavik::ShowErrorBox(nullptr, error);
     }
-    return EXIT_FAILURE;
+    return tavik::EndApplication(std::move(application), status);
 }
