@@ -1,7 +1,10 @@
 // Tavik: the entry point.  Brings up Qt's application object and the one
 // main window, and runs until the window closes.
+#include <cstdio>
 #include <cstdlib>
-#include <utility>
+
+#include <QGuiApplication>
+#include <QLatin1String>
 
 #include "app/runtimefolder.h"
 #include "mainform/mainwindow.h"
@@ -12,7 +15,7 @@
 int main(int argc, char** argv)
 {
     tavik::provideRuntimeFolder();
-    auto application = tavik::StartApplication(argc, argv);
+    const auto application = tavik::StartApplication(argc, argv);
     int status = EXIT_FAILURE;
     try {
         tavik::MainWindow window;
@@ -22,5 +25,16 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         tavik::ShowErrorBox(nullptr, error);
     }
-    return tavik::EndApplication(std::move(application), status);
+    // Qt 6.4's Wayland client can deadlock while it takes its connection
+    // down (the main thread waits for Qt's Wayland event thread, which waits
+    // in wl_display_read_events for a read that is never done): seen now and
+    // then on a loaded machine, the window gone and the process left running
+    // for good.  The windows are gone and nothing is left to save (the data
+    // file is written and synced when appended), so on Wayland the process
+    // ends here, its output flushed, without that teardown.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

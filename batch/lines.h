@@ -19,7 +19,7 @@
 #include "calc/driver.h"
 #include "calc/exceptions.h"
 #include "calc/record.h"
-#include "precise/precise.h"
+#include "batch/precise.h"
 
 namespace tavik {
 

@@ -7,8 +7,6 @@
 #include <QSpacerItem>
 #include <QWidget>
 #include <cfenv>
-#include <cstdio>
-#include <cstdlib>
 
 #include "calc/exceptions.h"
 #include "platform/display.h"
@@ -36,16 +34,6 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv)
     // The format named, so Qt does not probe every image reader at start.
     QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik/tavik-32.png"), "PNG")));
     return application;
-}
-
-int EndApplication(std::unique_ptr<QApplication> application, int status)
-{
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    application.reset();
-    return status;
 }
 
 void ShowInsideScreen(QWidget* window)

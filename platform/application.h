@@ -19,15 +19,6 @@ namespace tavik {
 // the window system (the desktop entry's) and its icon.
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
-// Ends the run with `status` once the windows are gone.  On Wayland the
-// process ends at once, without tearing down Qt's Wayland connection: in
-// Qt 6.4 that teardown can wait forever for its event thread, which waits
-// in libwayland for a read that never comes (seen under weston about one run
-// in ten on a loaded machine); the compositor frees what the connection
-// held.  Elsewhere the application object is destroyed and `status`
-// returned.
-int EndApplication(std::unique_ptr<QApplication> application, int status);
-
 // Shows `window` at its place, moved inside the available area of its
 // screen where that place would leave it partly off-screen.
 void ShowInsideScreen(QWidget* window);

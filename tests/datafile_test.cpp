@@ -131,6 +131,7 @@ private slots:
     void startUpDeletesTheOldFileAndNeverFollowsALink()
     {
         QTemporaryDir scratch;
+        QVERIFY2(scratch.isValid(), qPrintable(scratch.errorString()));
         const WorkingDirectoryGuard workingDirectory(scratch.path());
         WriteFile("tavik.dat", "old run");
         { MainWindow form; }

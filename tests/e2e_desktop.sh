@@ -154,8 +154,7 @@ open_help() {
 expect_end() {
     local start k status left
     start=$(date +%s%N)
-    for ((k = 0; k < 100; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$pid" 2>/dev/null && e2e_fail "$1: the program still runs 5 s after the request"
+    e2e_wait_end "$1"
     wait "$pid" && status=0 || status=$?
     pid=
     [[ $status == 0 ]] || e2e_fail "$1: exit status $status"
@@ -220,8 +219,8 @@ expect_caption_whole() {
     local differing=${found%% *}
     [[ $differing =~ ^[0-9.e+]+$ ]] || e2e_fail "$2: cannot search the title bar ($found)"
     if [[ ${differing%%.*} -gt 3 ]]; then
-        cp "$work/box-title.png" "/tmp/tavik-e2e-title-$$.png" 2>/dev/null || true
-        e2e_fail "$2: the caption is not shown whole in the title bar ($differing pixels differ; title bar kept in /tmp/tavik-e2e-title-$$.png)"
+        e2e_keep "$work/box-title.png"
+        e2e_fail "$2: the caption is not shown whole in the title bar ($differing pixels differ; TAVIK_E2E_KEEP=DIR keeps the title bar's picture)"
     fi
     echo "ok: $2: the caption is shown whole ($(identify -format '%w' "$work/box-title.png") pixels wide)"
 }

@@ -49,13 +49,32 @@ e2e_logs() {
     done
 }
 
+# Keeps copies of the given files (pictures of a failure) in the folder that
+# TAVIK_E2E_KEEP names, if it is set, and says where; otherwise they go with
+# the test's own folder, as a test writes nowhere else: e2e_keep FILE...
+e2e_keep() {
+    [[ -n ${TAVIK_E2E_KEEP:-} ]] || return 0
+    mkdir -p "$TAVIK_E2E_KEEP" || return 0
+    local file copy
+    for file in "$@"; do
+        [[ -f $file ]] || continue
+        copy=$TAVIK_E2E_KEEP/${0##*/}-$$-${file##*/}
+        cp "$file" "$copy" && echo "kept: $copy"
+    done
+    return 0
+}
+
 # Called first in a script's EXIT trap with the exit status: on a failure
 # prints the program's log, the logs of the private servers under $work and
-# the further files named: e2e_finish STATUS [FILE...].
+# the further files named, and keeps a screenshot (see e2e_keep):
+# e2e_finish STATUS [FILE...].
 e2e_finish() {
     local status=$1
     shift
     ((status == 0 || status == 77)) && return 0
+    if [[ -n ${TAVIK_E2E_KEEP:-} && -n ${DISPLAY:-} ]] && command -v import >/dev/null; then
+        import -window root "$work/failure.png" 2>/dev/null && e2e_keep "$work/failure.png"
+    fi
     echo "---- exit status $status; logs follow"
     e2e_logs "$work/log" "$work/x/xvfb.log" "$work"/cups/log/error_log "$work"/cups/log/cupsd.out \
         "$work"/cups/log/page_log "$work"/cups/log/cups-pdf*_log "$work"/x11vnc.log "$@"
@@ -250,12 +269,31 @@ e2e_box_gone() {
     return 1
 }
 
+# Waits for the program ($pid) to end after WHAT, and fails if it still
+# runs 20 s on: e2e_wait_end WHAT.  Its window goes at once, but on a loaded
+# machine the process was seen to take over 5 s to end.
+e2e_wait_end() {
+    local k
+    for ((k = 0; k < 200; k++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            ((k < 50)) || echo "note: $1: the program took $((k / 10)) s to end"
+            return 0
+        fi
+        sleep 0.1
+    done
+    # Where it waits, for the failure's report.
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' </dev/null 2>&1 |
+            grep -E '^(Thread|#)' | cut -c1-200 >"$work/stacks" || true
+    fi
+    e2e_fail "$1: the program still runs 20 s after it" "$work/stacks"
+}
+
 # Chooses Close and checks that the program ends with status 0.
 e2e_close() {
     e2e_file_menu 2
-    local k status
-    for ((k = 0; k < 50; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && e2e_fail "still running after Close"
+    local status
+    e2e_wait_end "Close"
     wait "$pid" && status=0 || status=$?
     pid=
     [[ $status == 0 ]] || e2e_fail "exit status $status after Close"

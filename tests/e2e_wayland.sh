@@ -334,8 +334,7 @@ echo "ok: fields and results kept through the clicks (data file appended, $(stat
 
 # File, Close: status 0, and no protocol error on the way.
 e2e_xdo "choose File, Close (F10, Down x2, Return)" key --delay 150 F10 Down Down Return
-for ((k = 0; k < 50; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && e2e_fail "still running after File, Close"
+e2e_wait_end "File, Close"
 status=0
 wait "$pid" || status=$?
 pid=

@@ -449,6 +449,7 @@ private slots:
     void closingTheMainWindowEndsTheRunWithHelpOpen()
     {
         QTemporaryDir scratch;
+        QVERIFY2(scratch.isValid(), qPrintable(scratch.errorString()));
         const WorkingDirectoryGuard workingDirectory(scratch.path());
         QVERIFY(PlaceHelpFile());
         auto* form = new MainWindow();

@@ -23,8 +23,9 @@
 #include "batch/command.h"
 #include "batch/lines.h"
 #include "calc/numtext.h"
-#include "precise/precise.h"
+#include "batch/precise.h"
 #include "testsupport/batchcommand.h"
+#include "testsupport/tempfolder.h"
 
 using tavik::BatchMode;
 using tavik::LineCalculator;
@@ -197,8 +198,8 @@ TEST(Precise, WorkedRowAgreesWithERFA)
     EXPECT_EQ(e.status, 0);
     Worst w;
     w.Add(out, e);
-    // The slow terms are interpolated between nodes; the interpolation's
-    // error is some 1e-5 mas, the texts' 15 digits 3.6e-6 mas (1e-12 deg).
+    // The slow terms come from the table, within some 1e-5 mas of ERFA; the
+    // texts' 15 digits are 3.6e-6 mas (1e-12 deg).
     w.ExpectWithin(1e-11, 1e-4);
 }
 
@@ -504,13 +505,13 @@ TEST(Precise, OptionErrorsGiveUsageAndStatus2)
 // as an observer's file has them.
 TEST(Precise, GermanLocaleProgramReadsAnObserversFile)
 {
-    const std::string input = ::testing::TempDir() + "tavik_precise_de.tsv";
-    {
-        std::ofstream file(input, std::ios::binary);
-        std::string row = kWorked;
-        row.replace(row.find("17.3"), 4, "17,3");
-        file << "\xEF\xBB\xBF# Orion, night 1\r\n" << row << "\n\r\n" << kWorked << "\n\n#\tend\n";
-    }
+    tavik::testing::TempFolder folder;
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
+    const std::string input = folder.File("de.tsv");
+    std::string row = kWorked;
+    row.replace(row.find("17.3"), 4, "17,3");
+    ASSERT_TRUE(folder.Write("de.tsv", "\xEF\xBB\xBF# Orion, night 1\r\n" + row + "\n\r\n" + kWorked + "\n\n#\tend\n"))
+        << folder.Error();
     const auto run = [&](const std::string& options) {
         const std::string command = "LC_ALL=de_DE.UTF-8 '" TAVIK_CALC_EXE "' --precise " + options + " '" + input + "'";
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -537,7 +538,6 @@ TEST(Precise, GermanLocaleProgramReadsAnObserversFile)
     EXPECT_EQ(lines[5], "#\tend");
     EXPECT_EQ(run("--pressure 1013,25"), run("--pressure=1013.25"));
     EXPECT_NE(run("--pressure 1013,25"), dry);
-    std::remove(input.c_str());
 }
 
 // --columns: the observed hour angle, right ascension and declination as
@@ -605,8 +605,8 @@ TEST(Precise, ColumnsAgreeWithERFA)
     EXPECT_GT(below, 100);
     EXPECT_LE(worst, 1e-4);
     // The air mass's ends: about 1 at the zenith, 38.8 at the horizon.
-    EXPECT_NEAR(tavik::PickeringAirmass(90.0), 1.0, 1e-6);
-    EXPECT_NEAR(tavik::PickeringAirmass(0.0), 38.75, 0.01);
+    EXPECT_NEAR(tavik::sky::PickeringAirmass(90.0), 1.0, 1e-6);
+    EXPECT_NEAR(tavik::sky::PickeringAirmass(0.0), 38.75, 0.01);
 }
 
 // A night plan: 40 objects at each of 30 instants 6 min apart, rows grouped
@@ -672,9 +672,9 @@ TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
 }
 
 // A track: one object every 30 s for two days, each row its own instant.
-// The slow terms come from interpolation between nodes; every row must
-// still agree with a direct eraAtco13 call.
-TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
+// The slow terms come from the table; every row must still agree with a
+// direct eraAtco13 call.
+TEST(Precise, TrackAgreesWithERFAOnEveryRow)
 {
     PreciseSettings weather;
     weather.pressure = 780;
@@ -690,12 +690,10 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
         w.Add(out, Direct(r, weather));
     }
     const tavik::ObservedCounters& c = rows.Place().Counters();
-    EXPECT_GT(c.interpolated, 5700u);
-    EXPECT_EQ(c.checkFailures, 0u);
+    EXPECT_EQ(c.tabulated, 2u * 2880u);
     w.ExpectWithin(1e-11, 1e-4);
-    std::printf("track: %llu rows interpolated, %llu nodes; worst LAST %.3g h, alt %.3g mas, az %.3g mas\n",
-                static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes), w.last,
-                w.alt, w.az);
+    std::printf("track: %llu rows tabulated; worst LAST %.3g h, alt %.3g mas, az %.3g mas\n",
+                static_cast<unsigned long long>(c.tabulated), w.last, w.alt, w.az);
 }
 
 // Rows in no particular order over four centuries, anywhere on Earth, any
