@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/runtimefolder.h"
 #include "platform/display.h"
+#include "sky/ephemeris.h"
 #include "skywindow/skywindow.h"
 
 int main(int argc, char** argv)
@@ -23,6 +26,10 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavik.TavikSky"));
     // The format named, so Qt does not probe every image reader at start.
     QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/tavik-sky/tavik-sky-32.png"), "PNG")));
+    // The bodies come from DE405 when it is installed (NightModel).
+    std::string missing;
+    if (tavik::Ephemeris::OpenInstalled(missing) == nullptr)
+        std::fputs(tavik::Ephemeris::MissingNote("tavik-sky", missing).c_str(), stderr);
     tavik::SkyWindow window;
     window.show();
     return QApplication::exec();

@@ -12,6 +12,7 @@
 #include "batch/events.h"
 #include "batch/lines.h"
 #include "sky/eop.h"
+#include "sky/ephemeris.h"
 #include "tavik/version.h"
 
 namespace tavik {
@@ -21,8 +22,8 @@ const char* const kBatchHelp =
     "   or: tavik-calc --precise [--eop FILE | --dut1 S] [--height M]\n"
     "                  [--pressure HPA] [--temperature C] [--humidity RH]\n"
     "                  [--wavelength UM] [--columns LIST] [--jobs N] [FILE]...\n"
-    "   or: tavik-calc --events [--nights N] [--horizon DEG] [PRECISE-OPTION]...\n"
-    "                  [--jobs N] [FILE]...\n"
+    "   or: tavik-calc --events [--nights N] [--horizon DEG] [--each]\n"
+    "                  [PRECISE-OPTION]... [--jobs N] [FILE]...\n"
     "Compute the Julian day, days since the epoch (JD 2447891.5), local sidereal\n"
     "time, altitude and azimuth for many rows, exactly as the Tavik window does.\n"
     "\n"
@@ -54,8 +55,14 @@ const char* const kBatchHelp =
     "                     jd,days,lst,alt,az; with --events\n"
     "                     rise,rise_az,transit,transit_alt,set,set_az)\n"
     "  --nights N         windows per row with --events, 1 to 36600 (default 1)\n"
+    "  --each             with --events, every event of a window on its own line\n"
     "  --eop FILE         UT1 - UTC and polar motion from an IERS file\n"
-    "  --pressure HPA     air pressure for refraction (default 0: none)\n"
+    "  --pressure HPA     air pressure for refraction (default 0: none): ERFA's\n"
+    "                     model for --precise places (valid above about 5 degrees),\n"
+    "                     Bennett's at the horizon for --events rise and set\n"
+    "  --ephemeris NAME   the bodies from de405 (JPL's DE405, the default where\n"
+    "                     it is installed; ERFA's theories outside 1960-2059)\n"
+    "                     or erfa (ERFA's theories)\n"
     "  --                 end of options\n"
     "\n"
     "Exit status: 0 when every line completed, 1 when any line stopped with an\n"
@@ -159,6 +166,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     const char* eventOptionGiven = nullptr;
     std::string_view columnsText;
     bool columnsGiven = false;
+    std::string_view ephemerisName;  // empty: DE405 where installed
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
@@ -183,6 +191,11 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         }
         if (arg == "--events") {
             events = true;
+            continue;
+        }
+        if (arg == "--each") {
+            eventSettings.each = true;
+            eventOptionGiven = "--each";
             continue;
         }
         std::string_view value;
@@ -225,6 +238,16 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (match == OptionMatch::Value) {
             eopFile = value;
             settingGiven = "--eop";
+            continue;
+        }
+        match = MatchOption("--ephemeris", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--ephemeris' needs de405 or erfa");
+        if (match == OptionMatch::Value) {
+            if (value != "de405" && value != "erfa")
+                return UsageError(err, "option '--ephemeris' needs de405 or erfa, not '" + Echoed(value) + "'");
+            ephemerisName = value;
+            settingGiven = "--ephemeris";
             continue;
         }
         match = MatchOption("--columns", argc, argv, k, value);
@@ -286,6 +309,20 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         }
         mode.settings.earthOrientation = std::move(table);
     }
+    std::shared_ptr<const Ephemeris> ephemeris;
+    if (events && ephemerisName != "erfa") {
+        // Mapped once, shared by every job; a millisecond's work is only
+        // done for a row that names a body.
+        std::string error;
+        ephemeris = Ephemeris::OpenInstalled(error);
+        if (ephemeris == nullptr && ephemerisName == "de405") {
+            std::fprintf(err, "tavik-calc: --ephemeris de405: %s; installing casacore-data-jpl-de405 brings DE405\n",
+                         error.c_str());
+            return 2;
+        }
+        if (ephemeris == nullptr)
+            std::fputs(Ephemeris::MissingNote("tavik-calc", error).c_str(), err);
+    }
     if (files.empty())
         files.push_back("-");
 
@@ -300,6 +337,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         bool readFailed = false;
         if (events) {
             eventSettings.precise = mode.settings;
+            eventSettings.precise.ephemeris = ephemeris;
             allCompleted = ProcessEventStream(file, out, readFailed, eventSettings, format, options) && allCompleted;
         } else {
             allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;

@@ -62,7 +62,7 @@ for f in /usr/bin/tavik /usr/bin/tavik-calc /usr/share/tavik/Tavik.hlp \
     /usr/bin/tavik-sky /usr/share/applications/org.tavik.TavikSky.desktop \
     /usr/share/icons/hicolor/scalable/apps/org.tavik.TavikSky.svg /usr/share/icons/hicolor/48x48/apps/org.tavik.TavikSky.png \
     /usr/share/man/man1/tavik-sky.1.gz \
-    /usr/share/doc/tavik/copyright /usr/share/doc/tavik/changelog.gz; do
+    /usr/share/doc/tavik/copyright /usr/share/doc/tavik/changelog.gz /usr/share/tavik/de405.eph; do
     [[ -f $f ]] || fail "the package has no $f"
 done
 
@@ -74,6 +74,10 @@ if (cd "$work/calc" && bash "$work/example.sh") >"$work/example.got" 2>"$work/ex
 else
     fail "README example: tavik-calc printed '$(cat "$work/example.got" "$work/example.err")', the README says '$(cat "$work/example.want")'"
 fi
+# DE405 comes with the package: the Moon's events from it, nothing on stderr.
+got=$(printf '2027\t3\t14\t12\t0\t1\t50\t10\tmoon\n' | tavik-calc --events --columns ephemeris 2>&1)
+[[ $got == de405 ]] && say "tavik-calc --events: the Moon from DE405" ||
+    fail "tavik-calc --events --columns ephemeris printed '$got' for the Moon, expected 'de405'"
 got=$(tavik-calc --version 2>&1)
 [[ $got == "tavik-calc $version" ]] && say "tavik-calc --version: $got" ||
     fail "tavik-calc --version printed '$got', expected 'tavik-calc $version'"
