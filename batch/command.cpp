@@ -22,8 +22,8 @@ const char* const kBatchHelp =
     "   or: tavik-calc --precise [--eop FILE | --dut1 S] [--height M]\n"
     "                  [--pressure HPA] [--temperature C] [--humidity RH]\n"
     "                  [--wavelength UM] [--columns LIST] [--jobs N] [FILE]...\n"
-    "   or: tavik-calc --events [--nights N] [--horizon DEG] [PRECISE-OPTION]...\n"
-    "                  [--jobs N] [FILE]...\n"
+    "   or: tavik-calc --events [--nights N] [--horizon DEG] [--each]\n"
+    "                  [PRECISE-OPTION]... [--jobs N] [FILE]...\n"
     "Compute the Julian day, days since the epoch (JD 2447891.5), local sidereal\n"
     "time, altitude and azimuth for many rows, exactly as the Tavik window does.\n"
     "\n"
@@ -55,8 +55,11 @@ const char* const kBatchHelp =
     "                     jd,days,lst,alt,az; with --events\n"
     "                     rise,rise_az,transit,transit_alt,set,set_az)\n"
     "  --nights N         windows per row with --events, 1 to 36600 (default 1)\n"
+    "  --each             with --events, every event of a window on its own line\n"
     "  --eop FILE         UT1 - UTC and polar motion from an IERS file\n"
-    "  --pressure HPA     air pressure for refraction (default 0: none)\n"
+    "  --pressure HPA     air pressure for refraction (default 0: none): ERFA's\n"
+    "                     model for --precise places (valid above about 5 degrees),\n"
+    "                     Bennett's at the horizon for --events rise and set\n"
     "  --ephemeris NAME   the bodies from de405 (JPL's DE405, the default where\n"
     "                     it is installed; ERFA's theories outside 1960-2059)\n"
     "                     or erfa (ERFA's theories)\n"
@@ -188,6 +191,11 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         }
         if (arg == "--events") {
             events = true;
+            continue;
+        }
+        if (arg == "--each") {
+            eventSettings.each = true;
+            eventOptionGiven = "--each";
             continue;
         }
         std::string_view value;
