@@ -33,6 +33,7 @@ run_pkgs=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     liberfa-dev
+    libhowardhinnant-date-dev tzdata
     fonts-liberation fonts-dejavu-core
     x11-utils
     qt6-wayland

@@ -58,3 +58,9 @@ gtest_discover_tests(events_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME events_astropy COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_astropy.py
                                      $<TARGET_FILE:tavik-calc>)
 set_tests_properties(events_astropy PROPERTIES TIMEOUT 300)
+
+# The rows' texts, the named stars and the time zones.
+add_executable(rowtext_tests rowtext_test.cpp)
+target_link_libraries(rowtext_tests PRIVATE tavik_batch GTest::gtest_main)
+tavik_warnings(rowtext_tests)
+gtest_discover_tests(rowtext_tests DISCOVERY_TIMEOUT 60)
