@@ -29,8 +29,8 @@
 
 #include "batch/stream.h"
 #include "calc/numtext.h"
-#include "precise/observed.h"
-#include "precise/precise.h"
+#include "batch/precise.h"
+#include "sky/sky.h"
 
 namespace tavik {
 
@@ -98,19 +98,16 @@ public:
     bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
 
 private:
-    struct Frame;
     struct Row;
-    // The prepared start of night `night` of a row (-1: the day before).
-    Frame* FrameAt(const Row& row, int night, std::string& error);
-    bool AppendNight(const Row& row, int night, std::string& out);
+    bool AppendWindow(const Row& row, const sky::Result<const sky::WindowEvents*>& result, std::string& out) const;
+    void AppendEventTime(const Row& row, const sky::WindowEvents& window, double t, std::string& out) const;
 
     EventSettings settings_;
     NumberFormat format_;
-    ObservedPlace place_;
+    sky::Sky sky_;
+    sky::Site site_;
+    sky::EventOptions options_;
     bool twilights_ = false;  // a twilight column is asked for
-    std::unique_ptr<Frame[]> frames_;
-    double lastUtcDay_ = std::numeric_limits<double>::quiet_NaN();
-    bool lastUtcDayHasStep_ = false;
 };
 
 // ProcessStream with one EventRows per job, in `format`: a byte-order mark

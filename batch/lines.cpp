@@ -160,10 +160,13 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 
 namespace {
 
-// One line as the window calculates it, its texts appended to `out`.
+// One line as the window calculates it, its texts appended to `out` (an
+// empty line or a comment as it is).
 bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, NumberFormat format,
                 std::string& out)
 {
+    if (AppendBlankOrComment(line, out))
+        return true;
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
@@ -275,7 +278,7 @@ bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchM
                    const StreamOptions& options)
 {
     StreamOptions modeOptions = options;
-    modeOptions.skipByteOrderMark = options.skipByteOrderMark || mode.precise;
+    modeOptions.skipByteOrderMark = true;
     return ProcessStream(in, out, readFailed, modeOptions,
                          [&mode] { return std::make_unique<LineCalculator>(mode); });
 }

@@ -5,8 +5,10 @@
 // by TAB characters (fewer fields: the missing ones are empty; a final CR is
 // dropped).  Each line gives one output line: the result texts joined by
 // TABs, or "error: " and the text the window would show in its box, with an
-// echoed field made safe to print (AppendEchoedText).  In --precise mode an
-// empty line or one starting with "#" is written out as it is.
+// echoed field made safe to print (AppendEchoedText).  An empty line (or
+// one of only a CR) or one starting with "#" is written out as it is, in
+// every mode; a line of fourteen empty fields (thirteen TABs) is a row, and
+// an error.
 #pragma once
 
 #include <cstdio>
@@ -17,13 +19,14 @@
 #include "calc/driver.h"
 #include "calc/exceptions.h"
 #include "calc/record.h"
-#include "precise/precise.h"
+#include "batch/precise.h"
 
 namespace tavik {
 
 // Runs the calculation for one input line (without its line end), its
 // texts read and written in `format`, and sets `out` to its output line
-// (without line end).  Returns true when the calculation completed.
+// (without line end).  Returns true when the calculation completed, or the
+// line was empty or a comment (copied to `out`).
 bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat format, std::string& out);
 
 // Appends a text echoed in an error line, safe to print: control
@@ -41,9 +44,9 @@ std::string Echoed(std::string_view text);
 // appended to `out` when there are more than fourteen.
 bool SplitLine(std::string_view line, InputTexts& fields, std::string& out);
 
-// In the modes that read rows as --precise does, an empty line or one
-// starting with "#" is written out as it is: appends it (without a final
-// CR) to `out` and returns true for such a line, false for any other.
+// An empty line or one starting with "#" is written out as it is: appends
+// it (without a final CR) to `out` and returns true for such a line, false
+// for any other.
 bool AppendBlankOrComment(std::string_view line, std::string& out);
 
 // Appends a conversion error's line: "error: " and StrToFloat's message,
@@ -82,8 +85,9 @@ private:
     PreciseRows preciseRows_;
 };
 
-// ProcessStream with the calculators of `mode`, one per job.  In --precise
-// mode a byte-order mark at the start of the input is dropped.
+// ProcessStream with the calculators of `mode`, one per job.  A UTF-8
+// byte-order mark at the start of the input is dropped (as spreadsheets'
+// and editors' "UTF-8" exports write it).
 bool ProcessStream(std::FILE* in, std::FILE* out, bool& readFailed, const BatchMode& mode = {},
                    const StreamOptions& options = {});
 

@@ -42,7 +42,7 @@ struct StreamOptions {
     std::size_t blockBytes = std::size_t{1} << 16;
     // Blocks in flight per job (read, computing or waiting to be written).
     unsigned blocksPerJob = 3;
-    // Drop a UTF-8 byte-order mark at the start of the input (--precise).
+    // Drop a UTF-8 byte-order mark at the start of the input.
     bool skipByteOrderMark = false;
 };
 

@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "precise/bodies.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/observed.h"
 
 namespace {
 

@@ -12,6 +12,9 @@ zeniths and meridians, too many or too few fields, CRs, bytes above 127,
 NULs, two lines longer than 256 KiB), and the last line has no line end.
 --comma: the decimal separator of most rows is "," (rows left with "."
 then fail in a comma locale, as they should).
+--sky: rows for --precise and --events as well: a quarter name a body of
+the solar system in the right ascension field, latitudes reach the poles,
+and some instants fall on days with a leap second.
 """
 
 import argparse
@@ -57,6 +60,25 @@ ODD_TEXTS = [
 ]
 
 
+BODIES = ["sun", "moon", "mercury", "venus", "mars", "jupiter", "saturn", "uranus", "neptune", "Moon", "SUN"]
+LEAP_DAYS = [(1972, 6, 30), (1998, 12, 31), (2005, 12, 31), (2008, 12, 31), (2012, 6, 30), (2015, 6, 30),
+             (2016, 12, 31), (2017, 1, 1)]
+
+
+def sky_row(rng: random.Random) -> str:
+    """A row for the sky modes: a body, a polar site, a leap second."""
+    fields = row(rng).split("\t")
+    if rng.random() < 0.3:
+        fields[6] = f"{rng.uniform(-90, 90):.4f}"
+    if rng.random() < 0.1:
+        year, month, day = rng.choice(LEAP_DAYS)
+        fields[0], fields[1], fields[2] = str(year), str(month), str(day)
+        fields[3], fields[4], fields[5] = "23", str(rng.randint(0, 59)), "0"
+    if rng.random() < 0.25:
+        fields[8:] = [rng.choice(BODIES)]
+    return "\t".join(fields)
+
+
 def odd_row(rng: random.Random) -> str:
     """A failing or absurd row."""
     kind = rng.random()
@@ -91,6 +113,7 @@ def main() -> int:
     parser.add_argument("--output", "-o", help="output file (default: standard output)")
     parser.add_argument("--mixed", action="store_true", help="a third failing or absurd rows")
     parser.add_argument("--comma", action="store_true", help="',' as the decimal separator in most rows")
+    parser.add_argument("--sky", action="store_true", help="bodies, polar sites, leap seconds (--precise, --events)")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -104,7 +127,7 @@ def main() -> int:
             elif args.mixed and rng.random() < 0.33:
                 text = odd_row(rng)
             else:
-                text = row(rng)
+                text = sky_row(rng) if args.sky else row(rng)
             if args.comma and rng.random() < 0.9:
                 text = text.replace(".", ",")
             chunk.append(text)

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "batch/lines.h"
-#include "precise/eop.h"
+#include "sky/eop.h"
 
 namespace {
 

@@ -15,14 +15,18 @@ namespace tavik {
 
 namespace {
 
+int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
 // Removes the temporary file unless the save went through.
 class TemporaryFile {
 public:
-    TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    TemporaryFile(std::string path, int fd, const FileCalls& calls) : path_(std::move(path)), fd_(fd), calls_(calls)
+    {
+    }
     ~TemporaryFile()
     {
         if (fd_ >= 0)
-            ::close(fd_);
+            calls_.close(fd_);
         if (!committed_)
             ::unlink(path_.c_str());
     }
@@ -36,13 +40,14 @@ public:
     {
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;
+        return calls_.close(fd) == 0;
     }
     void Commit() { committed_ = true; }
 
 private:
     std::string path_;
     int fd_ = -1;
+    const FileCalls& calls_;
     bool committed_ = false;
 };
 
@@ -67,7 +72,7 @@ bool ExistsReadOnly(const std::string& fileName)
 // the permissions a newly created file normally has: the system applies the
 // process's umask (or the folder's default ACL) to 0666.  Returns the open
 // descriptor and sets `path`, or returns -1.
-int CreateNewFile(const std::string& prefix, std::string& path)
+int CreateNewFile(const std::string& prefix, std::string& path, const FileCalls& calls)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -80,17 +85,17 @@ int CreateNewFile(const std::string& prefix, std::string& path)
         path = prefix;
         for (const unsigned char r : random)
             path += kLetters[r % (sizeof kLetters - 1)];
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
+bool WriteAll(int fd, const char* data, std::size_t size, const FileCalls& calls)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = calls.write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -104,7 +109,46 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// Syncs the folder that holds `fileName`, so that a rename in it is kept;
+// as far as the folder allows (see ReplaceFileText).
+void SyncFolderOf(const std::string& fileName, const FileCalls& calls)
+{
+    const std::string folder = FolderOf(fileName);
+    const int fd = calls.open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    calls.fsync(fd);
+    calls.close(fd);
+}
+
 }  // namespace
+
+const FileCalls& SystemFileCalls()
+{
+    static constexpr FileCalls kSystem{SystemOpen, ::write, ::fsync, ::close, ::rename};
+    return kSystem;
+}
+
+void ReplaceFileText(const std::string& fileName, const std::string& temporaryName, std::string_view text,
+                     const FileCalls& calls)
+{
+    const std::string cannotCreate = "Cannot create file " + fileName;
+    if (ExistsReadOnly(fileName))
+        throw EFCreateError(cannotCreate);
+
+    std::string path;
+    const int fd = CreateNewFile(FolderOf(fileName) + temporaryName, path, calls);
+    if (fd < 0)
+        throw EFCreateError(cannotCreate);
+    TemporaryFile temporary(path, fd, calls);
+
+    if (!WriteAll(fd, text.data(), text.size(), calls) || calls.fsync(fd) != 0 || !temporary.Close())
+        throw EWriteError();
+    if (calls.rename(temporary.Path().c_str(), fileName.c_str()) != 0)
+        throw EFCreateError(cannotCreate);
+    temporary.Commit();
+    SyncFolderOf(fileName, calls);
+}
 
 int LineStore::Add(const std::string& line)
 {
@@ -157,22 +201,7 @@ std::string LineStore::Text() const
 
 void LineStore::SaveToFile(const std::string& fileName, const std::string& temporaryName) const
 {
-    const std::string text = Text();
-    const std::string cannotCreate = "Cannot create file " + fileName;
-    if (ExistsReadOnly(fileName))
-        throw EFCreateError(cannotCreate);
-
-    std::string path;
-    const int fd = CreateNewFile(FolderOf(fileName) + temporaryName, path);
-    if (fd < 0)
-        throw EFCreateError(cannotCreate);
-    TemporaryFile temporary(path, fd);
-
-    if (!WriteAll(fd, text.data(), text.size()) || ::fsync(fd) != 0 || !temporary.Close())
-        throw EWriteError();
-    if (::rename(temporary.Path().c_str(), fileName.c_str()) != 0)
-        throw EFCreateError(cannotCreate);
-    temporary.Commit();
+    ReplaceFileText(fileName, temporaryName, Text());
 }
 
 }  // namespace tavik

@@ -39,8 +39,9 @@ run_pkgs=(
     qt6-wayland
 )
 
-# The virtual display and its VNC server (also used by the tests).
-headless_pkgs=(xvfb x11vnc)
+# The virtual display, its cookie (xauth) and key settings (xset), and its
+# VNC server (also used by the tests).
+headless_pkgs=(xvfb xauth x11-xserver-utils x11vnc)
 
 # Benchmarks: Google Benchmark and hyperfine, the first-paint probe (XCB
 # DAMAGE) on Xvfb, pdftotext for the printout at scale, python3 for the
@@ -68,7 +69,7 @@ package_pkgs=(dpkg-dev file lintian debootstrap)
 # printer, the soak run's tools, the desktop entry's validator.
 test_pkgs=(
     libgtest-dev libgmock-dev
-    xauth xdotool vncsnapshot
+    xdotool vncsnapshot
     openbox wmctrl imagemagick qt6-gtk-platformtheme
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
     weston

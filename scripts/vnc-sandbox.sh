@@ -5,8 +5,9 @@
 # where another user could read it (x11vnc reads it from a file in the
 # private DIR and removes that file at once).
 #
-#   vnc-sandbox.sh start DIR   serves $DISPLAY; DIR must be private (mode 0700,
-#                              as mktemp -d makes it).  Writes x11vnc's pid to
+#   vnc-sandbox.sh start DIR   serves $DISPLAY (with the cookie in $XAUTHORITY,
+#                              as xvfb-sandbox.sh gives them); DIR must be
+#                              private (mode 0700, as mktemp -d makes it).  Writes x11vnc's pid to
 #                              DIR/x11vnc.pid and prints on stdout:
 #                                VNC_PORT=<port on 127.0.0.1>
 #                                VNC_PASSWORD=<the password>
@@ -50,7 +51,7 @@ start() {
     # "rm:" makes x11vnc delete the file once it has read the password.
     # x11vnc takes the first free port from 5900 on and reports it as PORT=N.
     : > "$dir/x11vnc.out"
-    x11vnc -display "$DISPLAY" -localhost -passwdfile "rm:$dir/x11vnc.pass" \
+    x11vnc -display "$DISPLAY" ${XAUTHORITY:+-auth "$XAUTHORITY"} -localhost -passwdfile "rm:$dir/x11vnc.pass" \
         -forever -shared -quiet </dev/null >"$dir/x11vnc.out" 2>>"$dir/x11vnc.log" &
     local pid=$!
     echo "$pid" > "$dir/x11vnc.pid"

@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Private virtual X display for tests (Xvfb, 1280x1024x24, 96 dpi, no TCP).
+# Private virtual X display (Xvfb, 1280x1024x24, 96 dpi), for the tests and
+# for scripts/run.sh without a display.  It lets in only its owner: no TCP,
+# and every client must show a cookie made for this server alone, kept in
+# DIR (mode 0700) where no other user can read it.  The local sockets
+# (/tmp/.X11-unix/XN, and its twin in the abstract namespace) are open to
+# all, as X's sockets are, but turn away a client without the cookie.  Key
+# auto-repeat is off: a key release that comes late (a loaded machine) would
+# otherwise type a character again.
 #
 #   xvfb-sandbox.sh start DIR [WxH]  starts Xvfb on a free display (a screen of
-#                               W by H pixels, 1280x1024 if not given); writes its
-#                               pid to DIR/xvfb.pid and the display (":N") to
-#                               DIR/display, and prints "export DISPLAY=:N" on stdout
+#                               W by H pixels, 1280x1024 if not given); DIR is
+#                               made if missing and must be yours (it is given
+#                               mode 0700).  Writes the pid to DIR/xvfb.pid, the
+#                               display (":N") to DIR/display, the clients'
+#                               cookie to DIR/xauthority, and prints
+#                               "export DISPLAY=:N XAUTHORITY=DIR/xauthority"
 #   xvfb-sandbox.sh stop DIR
 set -euo pipefail
 
@@ -26,13 +36,28 @@ sandbox_name_failures xvfb-sandbox
 start() {
     local dir=$1 size=${2:-1280x1024}
     [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || die "screen size must be WIDTHxHEIGHT, not '$size'"
-    command -v Xvfb >/dev/null || die "Xvfb not found; run scripts/deps.sh"
+    local tool
+    for tool in Xvfb xauth mcookie xset; do
+        command -v "$tool" >/dev/null || die "$tool not found; run scripts/deps.sh"
+    done
     mkdir -p "$dir"
+    [[ -O "$dir" ]] || die "$dir is not a folder of yours"
+    chmod 700 "$dir"
     dir=$(cd "$dir" && pwd -P)
     if pid_alive "$dir/xvfb.pid"; then
         die "already running in $dir (pid $(cat "$dir/xvfb.pid"))"
     fi
-    rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
+    rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd" "$dir/xvfb.auth" "$dir/xauthority"
+
+    # The server reads its cookies from a file of its own (it takes every
+    # entry, whatever display the entry names); the clients' file gets the
+    # cookie under the display's number once the server has picked it, so
+    # that no client hands it to another display.
+    local cookie
+    cookie=$(mcookie)
+    [[ $cookie =~ ^[0-9a-f]{32}$ ]] || die "mcookie made no cookie"
+    (umask 077 && : >"$dir/xvfb.auth" && xauth -q -f "$dir/xvfb.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie") ||
+        die "xauth could not write $dir/xvfb.auth"
 
     # Xvfb picks a free display number itself and writes it to the file
     # behind -displayfd once it accepts connections.  -noreset: by default an
@@ -41,7 +66,7 @@ start() {
     # started right after another (the benchmarks' start-ups, xdotool calls
     # with no window open) met that now and then.
     exec 3>"$dir/xvfb.displayfd"
-    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x24" -dpi 96 \
+    Xvfb -displayfd 3 -auth "$dir/xvfb.auth" -nolisten tcp -noreset -screen 0 "${size}x24" -dpi 96 \
         </dev/null >>"$dir/xvfb.log" 2>&1 &
     local pid=$!
     exec 3>&-
@@ -60,15 +85,19 @@ start() {
     done
     [[ -n $num ]] || { stop "$dir"; die "Xvfb did not report a display within 20 s"; }
     rm -f "$dir/xvfb.displayfd"
+    (umask 077 && : >"$dir/xauthority" && xauth -q -f "$dir/xauthority" add ":$num" MIT-MAGIC-COOKIE-1 "$cookie") ||
+        { stop "$dir"; die "xauth could not write $dir/xauthority"; }
+    DISPLAY=:$num XAUTHORITY=$dir/xauthority xset r off ||
+        { stop "$dir"; die "xset could not turn key auto-repeat off on :$num"; }
     echo ":$num" > "$dir/display"
-    echo "export DISPLAY=:$num"
+    printf 'export DISPLAY=:%s XAUTHORITY=%q\n' "$num" "$dir/xauthority"
 }
 
 stop() {
     local dir=$1
     [[ -d "$dir" ]] || return 0
     stop_pid_file "$dir/xvfb.pid" 50
-    rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd"
+    rm -f "$dir/xvfb.pid" "$dir/display" "$dir/xvfb.displayfd" "$dir/xvfb.auth" "$dir/xauthority"
 }
 
 case "${1:-}:$#" in

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The real tavik-calc over the sample file: output text and exit statuses.
-# Usage: batch_end_to_end.sh TAVIK_CALC SAMPLE.tsv SAMPLE.expected VERSION
+# Usage: batch_end_to_end.sh TAVIK_CALC SAMPLE.tsv SAMPLE.expected VERSION MANPAGE
 set -u
-tool=$1 sample=$2 expected=$3 version=$4
+tool=$1 sample=$2 expected=$3 version=$4 manpage=$5
 LC_ALL=C
 export LC_ALL
 work=$(mktemp -d) || exit 1
@@ -55,7 +55,22 @@ check empty 0 "$tool" /dev/null
 check help 0 "$tool" --help
 grep -q '^Usage: tavik-calc' "$work/help.out" || fail "help: no usage line"
 check help_short 0 "$tool" -h
+cmp -s "$work/help.out" "$work/help_short.out" || fail "help: -h and --help differ"
 grep -q -- '--version' "$work/help.out" || fail "help: --version not listed"
+grep -q 'man tavik-calc' "$work/help.out" || fail "help: does not name the manual page"
+# The short help leaves the rest to the manual page: every option it names
+# is there, and every option the page names is one the program takes.
+help_options=$(grep -o -- '--[a-z0-9]*' "$work/help.out" | sort -u)
+# (--name=VALUE stands for every option.)
+man_options=$(grep -o -- '\\-\\-[a-z0-9]*=\?' "$manpage" | grep -v '=$' | tr -d '\\' | sort -u)
+for option in $help_options; do
+    printf '%s\n' "$man_options" | grep -qx -- "$option" || fail "help: $option is not in the manual page"
+done
+for option in $man_options; do
+    [ "$option" = -- ] && continue
+    (cd "$work" && "$tool" "$option" 1 </dev/null >/dev/null 2>option_known.err)
+    grep -q "unknown option" "$work/option_known.err" && fail "manual page: $option is not an option"
+done
 
 # Version: the project's, alone on one line, and nothing is read.
 check version 0 sh -c '"$1" --version </dev/null' sh "$tool"

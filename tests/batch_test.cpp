@@ -58,7 +58,12 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
         {kWorked, kWorkedResults, true},
         {"2002\t12\t2", "error: You must enter the numbers", false},
         {Worked("\r"), kWorkedResults, true},
-        {"", "error: You must enter the numbers", false},
+        {std::string(13, '\t'), "error: You must enter the numbers", false},
+        // An empty line and a comment are written out as they are.
+        {"", "", true},
+        {"2002", "error: You must enter the numbers", false},
+        {"# site\t2\r", "# site\t2", true},
+        {"\r", "", true},
         {TabSeparated(tavik::testing::kGreenwichExample), TabSeparated(tavik::testing::kGreenwichResults), true},
         {WorkedWith(2, ""), "error: You must enter the numbers", false},
         {WorkedWith(7, " 40 "), kWorkedResults, true},
@@ -183,9 +188,20 @@ TEST(ProcessStream, EveryLineIncludingAnUnterminatedLastOne)
     EXPECT_TRUE(allCompleted);
     EXPECT_FALSE(readFailed);
 
-    // An empty line is a line of empty fields; one stop makes the stream fail.
-    EXPECT_EQ(Stream(Worked("\n\n") + kWorked + "\n", allCompleted, readFailed),
-              std::string(kWorkedResults) + "\nerror: You must enter the numbers\n" + kWorkedResults + "\n");
+    // A byte-order mark at the start is dropped; empty lines and comments
+    // are copied, a file ending in an empty line included.
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(Stream(mark + Worked("\n") + "\n# night 2\r\n" + kWorked + "\n\n", allCompleted, readFailed),
+              kWorkedResults + "\n\n# night 2\n" + kWorkedResults + "\n\n");
+    EXPECT_TRUE(allCompleted);
+    EXPECT_EQ(Stream(mark + "# rows\n" + kWorked, allCompleted, readFailed), "# rows\n" + kWorkedResults + "\n");
+    EXPECT_TRUE(allCompleted);
+
+    // Only there: a mark later on is a field's text; a row of fourteen empty
+    // fields is a row; one stop makes the stream fail.
+    EXPECT_EQ(Stream(kWorked + "\n" + mark + kWorked + "\n" + std::string(13, '\t') + "\n", allCompleted, readFailed),
+              kWorkedResults + "\nerror: '\\xef\\xbb\\xbf2002' is not a valid floating point value.\n" +
+                  "error: You must enter the numbers\n");
     EXPECT_FALSE(allCompleted);
     EXPECT_FALSE(readFailed);
 

@@ -19,7 +19,8 @@ add_test(NAME tavik_calc_end_to_end
           $<TARGET_FILE:tavik-calc>
           ${PROJECT_SOURCE_DIR}/batch/sample.tsv
           ${PROJECT_SOURCE_DIR}/batch/sample.expected
-          ${PROJECT_VERSION})
+          ${PROJECT_VERSION}
+          ${PROJECT_SOURCE_DIR}/desktop/tavik-calc.1.in)
 
 # tavik-calc --precise against direct ERFA calls.
 add_executable(precise_tests precise_test.cpp)
@@ -32,12 +33,12 @@ gtest_discover_tests(precise_tests DISCOVERY_TIMEOUT 60)
 # Observed places of the Sun, the Moon and the planets, against Astropy's
 # (a table made by bodies_astropy.py); bodies_probe feeds that script.
 add_executable(bodies_tests bodies_test.cpp)
-target_link_libraries(bodies_tests PRIVATE tavik_precise GTest::gtest_main)
+target_link_libraries(bodies_tests PRIVATE tavik_sky GTest::gtest_main)
 tavik_warnings(bodies_tests)
 gtest_discover_tests(bodies_tests DISCOVERY_TIMEOUT 60)
 
 add_executable(bodies_probe bodies_probe.cpp)
-target_link_libraries(bodies_probe PRIVATE tavik_precise)
+target_link_libraries(bodies_probe PRIVATE tavik_sky)
 tavik_warnings(bodies_probe)
 
 # --precise --eop: the IERS files against astropy's tables, and rows with

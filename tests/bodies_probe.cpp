@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "precise/bodies.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/observed.h"
 
 int main()
 {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "precise/bodies.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/observed.h"
 
 namespace {
 

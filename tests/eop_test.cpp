@@ -23,7 +23,7 @@
 
 #include "batch/command.h"
 #include "testsupport/batchcommand.h"
-#include "precise/eop.h"
+#include "sky/eop.h"
 
 using tavik::EarthOrientation;
 using tavik::EarthOrientationValues;

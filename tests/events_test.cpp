@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "batch/events.h"
-#include "precise/bodies.h"
-#include "precise/observed.h"
+#include "sky/bodies.h"
+#include "sky/observed.h"
 #include "testsupport/batchcommand.h"
 
 namespace {

@@ -23,6 +23,12 @@ tavik_gui_test(mainform_test mainform_test.cpp)
 tavik_gui_test(datafile_test datafile_test.cpp)
 tavik_gui_test(printing_test printing_test.cpp pdf_reader.h)
 
+# Replacing the data file, watched through a seam over its system calls.
+add_executable(replacefile_tests replacefile_test.cpp)
+target_link_libraries(replacefile_tests PRIVATE tavik_platform GTest::gtest_main)
+tavik_warnings(replacefile_tests)
+gtest_discover_tests(replacefile_tests DISCOVERY_TIMEOUT 60)
+
 # The real program under a private X server, driven with xdotool.
 tavik_e2e_test(e2e_window 120)
 
@@ -55,3 +61,8 @@ set_tests_properties(no_display PROPERTIES TIMEOUT 60)
 add_test(NAME e2e_vnc
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_vnc.sh ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(e2e_vnc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The same display and its VNC server as another local user meets them: refused.
+add_test(NAME display_privacy
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_privacy.sh ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(display_privacy PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

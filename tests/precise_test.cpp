@@ -23,7 +23,7 @@
 #include "batch/command.h"
 #include "batch/lines.h"
 #include "calc/numtext.h"
-#include "precise/precise.h"
+#include "batch/precise.h"
 #include "testsupport/batchcommand.h"
 
 using tavik::BatchMode;
@@ -605,8 +605,8 @@ TEST(Precise, ColumnsAgreeWithERFA)
     EXPECT_GT(below, 100);
     EXPECT_LE(worst, 1e-4);
     // The air mass's ends: about 1 at the zenith, 38.8 at the horizon.
-    EXPECT_NEAR(tavik::PickeringAirmass(90.0), 1.0, 1e-6);
-    EXPECT_NEAR(tavik::PickeringAirmass(0.0), 38.75, 0.01);
+    EXPECT_NEAR(tavik::sky::PickeringAirmass(90.0), 1.0, 1e-6);
+    EXPECT_NEAR(tavik::sky::PickeringAirmass(0.0), 38.75, 0.01);
 }
 
 // A night plan: 40 objects at each of 30 instants 6 min apart, rows grouped

@@ -36,8 +36,8 @@
 #include "calc/driver.h"
 #include "calc/exceptions.h"
 #include "calc/record.h"
-#include "precise/eop.h"
-#include "precise/precise.h"
+#include "sky/eop.h"
+#include "batch/precise.h"
 #include "rows.h"
 
 namespace {

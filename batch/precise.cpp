@@ -1,4 +1,4 @@
-#include "precise/precise.h"
+#include "batch/precise.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -14,13 +14,16 @@
 #include "calc/driver.h"
 #include "calc/exceptions.h"
 #include "calc/numtext.h"
+#include "batch/rowfields.h"
 
 namespace tavik {
 
+using sky::PickeringAirmass;
+using sky::ToQuasiJulianDate;
+
 namespace {
 
-constexpr std::size_t kYear = 0, kMonth = 1, kDay = 2, kHours = 3, kMinutes = 4, kZone = 5, kLatitude = 6,
-                      kLongitude = 7, kRaHours = 8, kDecDegrees = 11;
+constexpr std::size_t kRaHours = IndexOf(Field::RaHours);
 
 constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 
@@ -76,50 +79,6 @@ void CheckSite(double zone, double latitude, NumberFormat format)
         throw FieldError("latitude " + Num(latitude) + " is not a latitude (-90 to 90 degrees)");
 }
 
-// The UTC of a row as ERFA counts it, from the Julian Date utc1 + utc2 of
-// the row's UTC (utc1 0 h of the local date, utc2 the day's fraction and
-// the clock time less the zone, in days, any size).
-//
-// On a day of 86,400 s ERFA's quasi Julian Date is the Julian Date and the
-// two parts stay as they are (so every other day's texts stay as they
-// were).  On a day with a step in TAI - UTC, eraDtf2d("UTC", ...) of the
-// UTC calendar date and clock time counts the day's seconds over its true
-// length: 23:59:00 on a leap-second day is 86,340 / 86,401 of the day.
-// Such a day is one where eraDtf2d gives noon another fraction than 0.5.
-// Instants outside ERFA's calendar are left as they are, for ERFA to
-// refuse.
-// The last UTC day looked at (its 0 h as a Julian Date) is kept in
-// `lastDay`, and whether it has a step in `lastDayHasStep`: a track or a
-// night looks the day up once.
-void ToQuasiJulianDate(double& utc1, double& utc2, double& lastDay, bool& lastDayHasStep)
-{
-    if (!(std::fabs(utc2) < 1e7))
-        return;
-    const double days = std::floor(utc2);
-    const double day = utc1 + days;  // 0 h of the UTC date, exact
-    if (day == lastDay && !lastDayHasStep)
-        return;
-    int year = 0, month = 0, dayOfMonth = 0;
-    double fraction = 0.0, d1 = 0.0, d2 = 0.0;
-    if (eraJd2cal(day, 0.0, &year, &month, &dayOfMonth, &fraction) != 0)
-        return;
-    lastDay = day;
-    lastDayHasStep = eraDtf2d("UTC", year, month, dayOfMonth, 12, 0, 0.0, &d1, &d2) >= 0 && d2 != 0.5;
-    if (!lastDayHasStep)
-        return;
-    // The clock time of the UTC date, in whole hours and minutes and
-    // seconds below 60 (the fraction below 1, exactly: days is its floor).
-    double seconds = std::min((utc2 - days) * ERFA_DAYSEC, std::nextafter(ERFA_DAYSEC, 0.0));
-    const int hours = std::min(static_cast<int>(seconds / 3600.0), 23);
-    seconds -= 3600.0 * hours;
-    const int minutes = std::min(static_cast<int>(seconds / 60.0), 59);
-    seconds = std::min(std::max(seconds - 60.0 * minutes, 0.0), std::nextafter(60.0, 0.0));
-    if (eraDtf2d("UTC", year, month, dayOfMonth, hours, minutes, seconds, &d1, &d2) < 0)
-        return;
-    utc1 = d1;
-    utc2 = d2;
-}
-
 void CheckDeclination(double degrees, NumberFormat format)
 {
     const auto Num = [format](double value) { return FloatToStr(value, format); };
@@ -128,15 +87,6 @@ void CheckDeclination(double degrees, NumberFormat format)
                          " (its three parts added) is not a declination (-90 to 90 degrees)");
 }
 
-namespace {
-
-void Finite(double value)
-{
-    if (!std::isfinite(value))
-        throw EOverflow();
-}
-
-}  // namespace
 
 ext ReadNumberText(std::string_view text, NumberFormat format)
 {
@@ -171,10 +121,6 @@ bool ReadPreciseColumns(std::string_view list, PreciseColumns& columns, std::str
     return ReadColumnNames(list, kPreciseColumnNames, columns, unknown);
 }
 
-double PickeringAirmass(double altitudeDeg) noexcept
-{
-    return 1.0 / std::sin((altitudeDeg + 244.0 / (165.0 + 47.0 * std::pow(altitudeDeg, 1.1))) * ERFA_DD2R);
-}
 
 namespace {
 
@@ -437,26 +383,19 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         const KnownObject* const known = FindObject(fields, objectKey, objectHash);
         const bool knownObject = known != nullptr;
 
-        double v[kPreciseFieldCount] = {};
-        const std::size_t readEnd = knownObject ? kRaHours : kPreciseFieldCount;
-        for (std::size_t i = sameInstant ? kInstantFields : 0; i < readEnd; ++i) {
-            if (!ReadField(fields[i], format_, v[i])) {
-                out += "error: ";
-                out += kEmptyFieldMessage;
-                return false;
-            }
+        RowNumbers numbers;
+        if (!ReadRowNumbers(fields, format_, sameInstant ? Field::RaHours : Field::Year,
+                            knownObject ? Field::RaHours : kAfterLastField, false, numbers)) {
+            out += "error: ";
+            out += kEmptyFieldMessage;
+            return false;
         }
 
         if (!sameInstant) {
             haveInstant_ = false;
-            double utc1 = 0.0, dayFraction = 0.0;
-            DateToJulianDay(v[kYear], v[kMonth], v[kDay], format_, utc1, dayFraction);
-            CheckSite(v[kZone], v[kLatitude], format_);
-            double utc2 = dayFraction + (v[kHours] + v[kMinutes] / 60.0 - v[kZone]) / 24.0;
-            const double elong = v[kLongitude] * ERFA_DD2R;
-            const double phi = v[kLatitude] * ERFA_DD2R;
-            Finite(utc2);
-            Finite(elong);
+            const RowInstant row = ReadRowInstant(numbers, format_);
+            double utc1 = row.jd0, utc2 = row.utc2;
+            const double elong = row.elong, phi = row.phi;
             ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
             const double julianDay = utc1 + utc2;
             const int status = place_.Prepare(utc1, utc2, elong, phi);
@@ -496,12 +435,10 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
             rc = known->rc;
             dc = known->dc;
         } else {
-            rc = (v[kRaHours] + v[kRaHours + 1] / 60.0 + v[kRaHours + 2] / 3600.0) * 15.0 * ERFA_DD2R;
-            const double decDegrees = v[kDecDegrees] + v[kDecDegrees + 1] / 60.0 + v[kDecDegrees + 2] / 3600.0;
-            dc = decDegrees * ERFA_DD2R;
-            Finite(rc);
-            Finite(dc);
-            CheckDeclination(decDegrees, format_);
+            const RowStar star = ReadRowStar(numbers);
+            rc = star.rc;
+            dc = star.dc;
+            CheckDeclination(star.decDegrees, format_);
             KeepObject(fields, objectKey, objectHash, rc, dc);
         }
         return AppendObserved(rc, dc, out);

@@ -1,4 +1,4 @@
-#include "precise/observed.h"
+#include "sky/observed.h"
 
 #include <erfa.h>
 #include <erfam.h>

@@ -44,7 +44,8 @@
 
 #include "calc/exceptions.h"
 #include "calc/numtext.h"
-#include "precise/observed.h"
+#include "sky/observed.h"
+#include "sky/sky.h"
 
 namespace tavik {
 
@@ -74,12 +75,6 @@ void DateToJulianDay(double year, double month, double day, NumberFormat format,
 
 // Throws FieldError unless the zone and the latitude (degrees) are ones.
 void CheckSite(double zone, double latitude, NumberFormat format);
-
-// Turns the Julian Date utc1 + utc2 of a UTC instant (utc1 0 h of a date,
-// utc2 any size) into ERFA's quasi Julian Date, which counts a day with a
-// leap second over 86,401 s.  `lastDay` and `lastDayHasStep` keep the UTC
-// day looked up last, so that a run of instants looks each day up once.
-void ToQuasiJulianDate(double& utc1, double& utc2, double& lastDay, bool& lastDayHasStep);
 
 // Throws FieldError unless the declination (degrees, parts added) is one.
 void CheckDeclination(double degrees, NumberFormat format);
@@ -138,13 +133,6 @@ bool ReadColumnNames(std::string_view list, const char* const (&names)[N], std::
         list.remove_prefix(comma + 1);
     }
 }
-
-// Air mass of an observed altitude by Pickering (2002), "The Southern Limits
-// of the Ancient Star Catalog", DIO 12: 1 / sin(h + 244 / (165 + 47 h^1.1)),
-// h in degrees, meant for the apparent (refracted) altitude.  Given: h in
-// degrees, 0 to 90.  Returned: the air mass, 1 at the zenith, about 38.8 at
-// the horizon.
-double PickeringAirmass(double altitudeDeg) noexcept;
 
 // The rows of one stream, with what consecutive rows share kept between
 // them.  Memory stays the same whatever the number of rows.

@@ -1,4 +1,4 @@
-#include "precise/bodies.h"
+#include "sky/bodies.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-#include "precise/observed.h"
+#include "sky/observed.h"
 
 namespace tavik {
 

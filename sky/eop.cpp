@@ -1,4 +1,4 @@
-#include "precise/eop.h"
+#include "sky/eop.h"
 
 #include <erfa.h>
 #include <erfam.h>

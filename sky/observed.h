@@ -14,7 +14,7 @@
 #include <limits>
 #include <memory>
 
-#include "precise/eop.h"
+#include "sky/eop.h"
 
 namespace tavik {
 
