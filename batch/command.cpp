@@ -11,6 +11,8 @@
 
 #include "batch/events.h"
 #include "batch/lines.h"
+#include "batch/stars.h"
+#include "batch/zone.h"
 #include "sky/eop.h"
 #include "tavik/version.h"
 
@@ -158,6 +160,12 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     const char* eventOptionGiven = nullptr;
     std::string_view columnsText;
     bool columnsGiven = false;
+    ClockZone zone;
+    std::string_view zoneName;
+    const char* zoneChoiceGiven = nullptr;
+    ZoneChoice zoneChoice = ZoneChoice::Refuse;
+    bool utc = false;
+    bool header = false;
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
@@ -182,6 +190,27 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         }
         if (arg == "--events") {
             events = true;
+            continue;
+        }
+        if (arg == "--list-stars") {
+            std::fputs(StarListText().c_str(), out);
+            return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
+        }
+        if (arg == "--tz-earlier" || arg == "--tz-later") {
+            if (zoneChoiceGiven != nullptr && arg != zoneChoiceGiven)
+                return UsageError(err, "options '--tz-earlier' and '--tz-later' exclude each other");
+            zoneChoice = arg == "--tz-earlier" ? ZoneChoice::Earlier : ZoneChoice::Later;
+            zoneChoiceGiven = argv[k];
+            continue;
+        }
+        if (arg == "--utc") {
+            utc = true;
+            eventOptionGiven = "--utc";
+            continue;
+        }
+        if (arg == "--header") {
+            header = true;
+            settingGiven = "--header";
             continue;
         }
         std::string_view value;
@@ -224,6 +253,14 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (match == OptionMatch::Value) {
             eopFile = value;
             settingGiven = "--eop";
+            continue;
+        }
+        match = MatchOption("--tz", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--tz' needs a time zone");
+        if (match == OptionMatch::Value) {
+            zoneName = value;
+            settingGiven = "--tz";
             continue;
         }
         match = MatchOption("--columns", argc, argv, k, value);
@@ -273,6 +310,17 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
                                        (events ? ColumnNames(kEventColumnNames) : ColumnNames(kPreciseColumnNames)) +
                                        ")");
     }
+    if (zoneChoiceGiven != nullptr && zoneName.empty())
+        return UsageError(err, "option '" + std::string(zoneChoiceGiven) + "' needs --tz");
+    if (!zoneName.empty()) {
+        std::string error;
+        if (!zone.Open(zoneName, error))
+            return UsageError(err, "option '--tz': " + Echoed(error));
+        mode.rules.zone = &zone;
+        mode.rules.zoneChoice = zoneChoice;
+        eventSettings.rules = mode.rules;
+    }
+    eventSettings.utc = utc;
     if (!eopFile.empty() && dut1Given)
         return UsageError(err, "options '--eop' and '--dut1' exclude each other (the file gives UT1 - UTC)");
     if (!eopFile.empty()) {
@@ -287,6 +335,23 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     }
     if (files.empty())
         files.push_back("-");
+
+    if (header) {
+        std::string line;
+        const auto add = [&line](const char* name) {
+            if (!line.empty())
+                line += '\t';
+            line += name;
+        };
+        if (events)
+            for (const EventColumn column : eventSettings.columns)
+                add(kEventColumnNames[static_cast<std::size_t>(column)]);
+        else
+            for (const PreciseColumn column : mode.columns)
+                add(kPreciseColumnNames[static_cast<std::size_t>(column)]);
+        line += '\n';
+        std::fputs(line.c_str(), out);
+    }
 
     bool allCompleted = true;
     for (const char* name : files) {

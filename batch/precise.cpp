@@ -200,8 +200,8 @@ std::uint64_t HashText(std::string_view text) noexcept
 
 }  // namespace
 
-PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns)
-    : place_(settings), format_(format), columns_(std::move(columns))
+PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns, RowRules rules)
+    : place_(settings), format_(format), columns_(std::move(columns)), rules_(rules)
 {
     while (instantLead_ < columns_.size() && IsInstantColumn(columns_[instantLead_]))
         ++instantLead_;
@@ -210,8 +210,8 @@ PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, P
                       column == PreciseColumn::Declination || column == PreciseColumn::ParallacticAngle;
 }
 
-const PreciseRows::KnownObject* PreciseRows::FindObject(const std::array<std::string_view, kPreciseFieldCount>& fields,
-                                                        std::string_view& key, std::uint64_t& hash)
+const PreciseRows::KnownObject* PreciseRows::FindObject(const RowTexts& fields, std::string_view& key,
+                                                        std::uint64_t& hash)
 {
     const std::string_view* const objectFields = fields.data() + kRaHours;
     const auto matches = [&](std::size_t index) {
@@ -243,7 +243,7 @@ const PreciseRows::KnownObject* PreciseRows::FindObject(const std::array<std::st
     return nullptr;
 }
 
-void PreciseRows::KeepObject(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string_view key,
+void PreciseRows::KeepObject(const RowTexts& fields, std::string_view key,
                              std::uint64_t hash, double rc, double dc)
 {
     KnownObject object{};
@@ -363,13 +363,30 @@ bool PreciseRows::AppendIfRepeated(std::string_view line, std::string& out, bool
     return false;
 }
 
-bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+bool PreciseRows::Process(const RowTexts& fields, std::string& out)
 {
     out.clear();
     return Append(fields, out);
 }
 
+bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    return Process(RowOf(fields), out);
+}
+
 bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    return Append(RowOf(fields), out);
+}
+
+RowTexts RowOf(const std::array<std::string_view, kPreciseFieldCount>& fields)
+{
+    RowTexts row{};
+    std::copy(fields.begin(), fields.end(), row.begin());
+    return row;
+}
+
+bool PreciseRows::Append(const RowTexts& fields, std::string& out)
 {
     const std::size_t start = out.size();
     try {
@@ -378,14 +395,18 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 
         // An object met lately (a plan has the same objects at every
         // instant) keeps the angles its texts gave.
+        // Rows with a space motion are read every time.
+        bool motionTexts = false;
+        for (std::size_t i = kInputCount; i < kRowFieldCount; ++i)
+            motionTexts = motionTexts || !fields[i].empty();
         std::string_view objectKey;
         std::uint64_t objectHash = 0;
-        const KnownObject* const known = FindObject(fields, objectKey, objectHash);
+        const KnownObject* const known = motionTexts ? nullptr : FindObject(fields, objectKey, objectHash);
         const bool knownObject = known != nullptr;
 
         RowNumbers numbers;
         if (!ReadRowNumbers(fields, format_, sameInstant ? Field::RaHours : Field::Year,
-                            knownObject ? Field::RaHours : kAfterLastField, false, numbers)) {
+                            knownObject ? Field::RaHours : kAfterLastField, rules_, numbers)) {
             out += "error: ";
             out += kEmptyFieldMessage;
             return false;
@@ -393,7 +414,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 
         if (!sameInstant) {
             haveInstant_ = false;
-            const RowInstant row = ReadRowInstant(numbers, format_);
+            const RowInstant row = ReadRowInstant(numbers, format_, rules_);
             double utc1 = row.jd0, utc2 = row.utc2;
             const double elong = row.elong, phi = row.phi;
             ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
@@ -434,12 +455,30 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         if (knownObject) {
             rc = known->rc;
             dc = known->dc;
+        } else if (numbers.body) {
+            const BodyDirection body = ObserveBody(*numbers.body, place_);
+            rc = body.rc;
+            dc = body.dc;
         } else {
-            const RowStar star = ReadRowStar(numbers);
+            const RowStar star = ReadRowStar(numbers, format_);
             rc = star.rc;
             dc = star.dc;
             CheckDeclination(star.decDegrees, format_);
-            KeepObject(fields, objectKey, objectHash, rc, dc);
+            const sky::Star& s = star.star;
+            if (s.pmRa != 0.0 || s.pmDec != 0.0 || s.parallax != 0.0 || s.radialVelocity != 0.0) {
+                // Space motion from J2000.0 to the instant (TT) and
+                // parallax from the observer's barycentric place, as
+                // eraAtciq applies them.
+                double tt1, tt2;
+                place_.PreparedTT(tt1, tt2);
+                const double years = ((tt1 - ERFA_DJ00) + tt2) / ERFA_DJY;
+                double p[3];
+                eraPmpx(s.ra, s.dec, s.pmRa, s.pmDec, s.parallax, s.radialVelocity, years,
+                        const_cast<double*>(place_.ObserverBarycentric()), p);
+                eraC2s(p, &rc, &dc);
+            } else if (!motionTexts && numbers.star == nullptr) {
+                KeepObject(fields, objectKey, objectHash, rc, dc);
+            }
         }
         return AppendObserved(rc, dc, out);
     } catch (const EConvertError&) {

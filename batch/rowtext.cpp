@@ -11,7 +11,7 @@ constexpr std::string_view kUnicodeMinus = "\xE2\x88\x92";  // U+2212
 
 }  // namespace
 
-bool SplitRow(std::string_view line, RowTexts& fields, std::string& scratch, std::string& out)
+bool SplitRow(std::string_view line, RowTexts& fields, std::string& scratch, std::string& out, std::size_t emptyAt)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -42,6 +42,8 @@ bool SplitRow(std::string_view line, RowTexts& fields, std::string& scratch, std
     } else {
         std::size_t k = 0;
         while (true) {
+            if (emptyAt < kRowFieldCount && count == emptyAt)
+                add({});
             k = line.find_first_not_of(' ', k);
             if (k == std::string_view::npos)
                 break;
@@ -51,9 +53,11 @@ bool SplitRow(std::string_view line, RowTexts& fields, std::string& scratch, std
         }
     }
     if (count > kRowFieldCount) {
-        out += "error: expected at most 18 fields, got ";
+        // The count as typed, without the field left out.
+        const std::size_t left = emptyAt < kRowFieldCount && line.find('\t') == std::string_view::npos ? 1 : 0;
+        out += left != 0 ? "error: expected at most 17 fields, got " : "error: expected at most 18 fields, got ";
         char number[24];
-        out.append(number, std::to_chars(number, number + sizeof number, count).ptr);
+        out.append(number, std::to_chars(number, number + sizeof number, count - left).ptr);
         return false;
     }
     return true;

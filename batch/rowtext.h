@@ -25,9 +25,14 @@ using RowTexts = std::array<std::string_view, kRowFieldCount>;
 // is read as "-" (the line is then copied into `scratch`, which the fields
 // point into).
 //
+// A field that must be empty (the zone's with --tz) is left out of a line
+// split on spaces: `emptyAt`, when below kRowFieldCount, is its index, and
+// the fields from there on move one place up.
+//
 // Returns false with the error line appended to `out` when there are more
-// than eighteen fields.
-bool SplitRow(std::string_view line, RowTexts& fields, std::string& scratch, std::string& out);
+// than eighteen fields (seventeen on spaces with `emptyAt`).
+bool SplitRow(std::string_view line, RowTexts& fields, std::string& scratch, std::string& out,
+              std::size_t emptyAt = kRowFieldCount);
 
 // A declination from its three parts as catalogues write them: the sign
 // belongs to the whole angle and is written on its first part ("-5 23 28",
