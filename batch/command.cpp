@@ -315,7 +315,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     if (!zoneName.empty()) {
         std::string error;
         if (!zone.Open(zoneName, error))
-            return UsageError(err, "option '--tz': " + Echoed(error));
+            return UsageError(err, "option '--tz': " + error);
         mode.rules.zone = &zone;
         mode.rules.zoneChoice = zoneChoice;
         eventSettings.rules = mode.rules;

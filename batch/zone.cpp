@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "batch/lines.h"
+
 namespace tavik {
 
 namespace {
@@ -27,7 +29,7 @@ bool ClockZone::Open(std::string_view name, std::string& error)
         name_ = std::string(name);
         return true;
     } catch (const std::exception&) {
-        error = "unknown time zone '" + std::string(name) + "' (a name of the tz database, as in /usr/share/zoneinfo)";
+        error = "unknown time zone '" + Echoed(name) + "' (a name of the tz database, as in /usr/share/zoneinfo)";
         return false;
     }
 }
