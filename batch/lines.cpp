@@ -160,13 +160,10 @@ bool SplitLine(std::string_view line, InputTexts& fields, std::string& out)
 
 namespace {
 
-// One line as the window calculates it, its texts appended to `out` (an
-// empty line or a comment as it is).
+// One line as the window calculates it, its texts appended to `out`.
 bool AppendLine(std::string_view line, WorkingRecord& record, ResultTexts& results, NumberFormat format,
                 std::string& out)
 {
-    if (AppendBlankOrComment(line, out))
-        return true;
     InputTexts fields;
     if (!SplitLine(line, fields, out))
         return false;
@@ -219,10 +216,10 @@ LineCalculator::LineCalculator(const BatchMode& mode)
 
 bool LineCalculator::Append(std::string_view line, std::string& out)
 {
-    if (!precise_)
-        return AppendLine(line, record_, results_, format_, out);
     if (AppendBlankOrComment(line, out))
         return true;
+    if (!precise_)
+        return AppendLine(line, record_, results_, format_, out);
     // A plan's row that repeats the instant of the row before, without
     // splitting it.
     std::string_view text = line;

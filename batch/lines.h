@@ -23,10 +23,11 @@
 
 namespace tavik {
 
-// Runs the calculation for one input line (without its line end), its
-// texts read and written in `format`, and sets `out` to its output line
-// (without line end).  Returns true when the calculation completed, or the
-// line was empty or a comment (copied to `out`).
+// Runs the window's calculation for one input line (without its line end),
+// its texts read and written in `format`, and sets `out` to its output line
+// (without line end).  Returns true when the calculation completed.  Every
+// line is a row here: the tool's empty lines and comments are the
+// calculator's (LineCalculator).
 bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat format, std::string& out);
 
 // Appends a text echoed in an error line, safe to print: control
@@ -70,7 +71,8 @@ class LineCalculator final : public LineProcessor {
 public:
     explicit LineCalculator(const BatchMode& mode);
 
-    // As ProcessLine, in the calculator's mode.
+    // As ProcessLine, in the calculator's mode, an empty line or a comment
+    // written out as it is (AppendBlankOrComment).
     bool Process(std::string_view line, std::string& out)
     {
         out.clear();

@@ -1,5 +1,5 @@
 // The constants of the calculation, one home for each, shared by the
-// calculation (calc/) and the precise mode (precise/).  Each is the value
+// calculation (calc/) and the precise mode (batch/precise.h, sky/).  Each is the value
 // the method uses, taken first as its nearest double; the stage headers in
 // record.h say how each step uses them.
 #pragma once

@@ -101,6 +101,8 @@ if(TAVIK_BUILD_BATCH)
   tavik_install_man(tavik-calc.1)
 endif()
 
+include("${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake")
+
 # Debian package: `cpack -G DEB` in the build directory (scripts/package.sh
 # configures, builds, packages and runs lintian).
 
@@ -137,5 +139,7 @@ milliarcsecond with ERFA.")
 # plugin (a native window on Wayland desktops) besides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-wayland")
+# The manual pages need man to be read; a minimal system has none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db")
 
 include(CPack)

@@ -86,8 +86,8 @@ inline constexpr Label kCaptions[kRowCount] = {
 
 inline constexpr Label kButton = {{288, 112, 145, 17}, "Button1"};  // "calculate"
 inline constexpr Label kImage = {{464, 16, 81, 65}, "Image1"};      // the picture
-// The line store: right of the client area, out of sight, but in the tab
-// order, so what is typed there goes into the data file.
+// The line store: its place right of the client area; it is never shown
+// and takes no focus.
 inline constexpr Label kMemo = {{568, 8, 49, 33}, "Memo1"};
 
 // The menu bar, its two menus and their commands.

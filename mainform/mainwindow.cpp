@@ -3,8 +3,11 @@
 #include "mainform/mainwindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QWindow>
@@ -154,6 +157,37 @@ void MainWindow::ClearResults()
 {
     for (TextLabel* result : results_)
         result->ShowText(QString());
+}
+
+QString MainWindow::AllResultsText() const
+{
+    // Captions and texts as shown, as an append reads them.
+    QString text;
+    for (std::size_t k = 0; k < kResultCount; ++k)
+        text += captions_[kInputRowCount + k]->text() + QLatin1Char('\t') + results_[k]->text() + QLatin1Char('\n');
+    return text;
+}
+
+void MainWindow::ShowResultMenu(TextLabel* result, const QPoint& at)
+{
+    // Read before the menu takes the focus.
+    const QString selected = result->selectedText();
+    const QString value = selected.isEmpty() ? result->text() : selected;
+    bool anyResult = false;
+    for (const TextLabel* label : results_)
+        anyResult = anyResult || !label->text().isEmpty();
+
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("resultMenu"));
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    copy->setEnabled(!value.isEmpty());
+    QAction* copyAll = menu.addAction(QStringLiteral("Copy All Results"));
+    copyAll->setEnabled(anyResult);
+    const QAction* chosen = menu.exec(at);
+    if (chosen == copy)
+        QGuiApplication::clipboard()->setText(value);
+    else if (chosen == copyAll)
+        QGuiApplication::clipboard()->setText(AllResultsText());
 }
 
 void MainWindow::ShowAbout() { ShowMessageBox(this, "Kestrane 1.1", "About"); }

@@ -34,7 +34,7 @@ public:
     TextLabel* ResultField(Result result) const { return results_[IndexOf(result)]; }
     CommandButton* CalculateButton() const { return calculateButton_; }
     PictureLabel* Picture() const { return picture_; }
-    // The out-of-sight field whose lines are the data file's.
+    // The hidden store whose lines are the data file's.
     LinesEdit* DataLines() const { return dataLines_; }
 
     // The menus and their commands.
@@ -53,6 +53,11 @@ public:
     // A result is on display while the azimuth field is not empty.
     bool ResultOnDisplay() const { return !ResultField(Result::Azimuth)->text().isEmpty(); }
 
+    // What "Copy All Results" puts on the clipboard: one line for each
+    // result, its caption, a TAB and its text, each line ending in a line
+    // feed.
+    QString AllResultsText() const;
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -66,6 +71,10 @@ private:
     void ShowAbout();
     void ShowHelp();
     void ClearResults();
+    // The menu of a result field at `at` (screen pixels): "Copy" copies the
+    // selected part of its text, or the whole text when nothing is
+    // selected; "Copy All Results" copies AllResultsText().
+    void ShowResultMenu(TextLabel* result, const QPoint& at);
 
     void FollowWindowState(Qt::WindowStates states);
     void CreateControls();

@@ -93,18 +93,18 @@ void MainWindow::CreateControls()
     dataLines_->setAccessibleName(QStringLiteral("data file lines"));
     dataLines_->Lines()->Add("");
 
-    // Tab order: the fields in order, the button, the line store.
+    // Tab order: the fields in order, the button, and round again to the
+    // first field (the line store takes no focus).
     QWidget* previous = inputs_[0];
     for (std::size_t k = 1; k < inputs_.size(); ++k) {
         setTabOrder(previous, inputs_[k]);
         previous = inputs_[k];
     }
     setTabOrder(previous, calculateButton_);
-    setTabOrder(calculateButton_, dataLines_);
 }
 
-// The result fields, aqua, selectable for copying, named for screen
-// readers by their captions.
+// The result fields, aqua, selectable for copying, with a menu to copy one
+// or all of them, named for screen readers by their captions.
 void MainWindow::CreateResults()
 {
     for (int k = 0; k < kResultCount; ++k) {
@@ -116,6 +116,9 @@ void MainWindow::CreateResults()
         // every palette (a dark desktop style's light text is unreadable on it).
         Paint(label, QPalette::WindowText, kOnAqua);
         label->SetSelectable();
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(label, &QWidget::customContextMenuRequested, this,
+                [this, label](const QPoint& at) { ShowResultMenu(label, label->mapToGlobal(at)); });
         ExposeAsResultField(label, QString::fromLatin1(RowOf(static_cast<Result>(k)).caption));
         results_[static_cast<std::size_t>(k)] = label;
     }
@@ -123,7 +126,7 @@ void MainWindow::CreateResults()
 
 void MainWindow::CreateMenus()
 {
-    auto* menuBar = new KeyboardMenuBar(this);
+    auto* menuBar = new KeyboardMenuBar(this, LoneAltOpensMenuHere());
     setMenuBar(menuBar);
     menuBar->setObjectName(QLatin1String(design::kMenuBarName));
     // Captions are shown as they are: no accelerator letters.

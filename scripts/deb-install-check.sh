@@ -74,6 +74,16 @@ fi
 got=$(tavik-calc --version 2>&1)
 [[ $got == "tavik-calc $version" ]] && say "tavik-calc --version: $got" ||
     fail "tavik-calc --version printed '$got', expected 'tavik-calc $version'"
+# The manual pages, through man (man-db, which the package recommends): man
+# finds each by its name and shows it (from the file it found: a page shown
+# by name would also be kept formatted in man's cache, /var/cache/man).
+for page in tavik tavik-calc; do
+    if found=$(man -w "$page" 2>"$work/man.err") && man -P cat -l "$found" 2>>"$work/man.err" | grep -q '^NAME'; then
+        say "man $page: shows $found"
+    else
+        fail "man $page: $(head -n 3 "$work/man.err")"
+    fi
+done
 man_version=$(zcat /usr/share/man/man1/tavik-calc.1.gz | sed -n '1s/.*"Tavik \([^"]*\)".*/\1/p')
 [[ $man_version == "$version" ]] || fail "the manual page says version '$man_version', the package $version"
 grep -q "<release version=\"$version\"" /usr/share/metainfo/org.tavik.Tavik.metainfo.xml ||

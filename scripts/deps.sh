@@ -9,6 +9,8 @@
 #   --bench      that, and what the benchmarks need (bench.sh, bench/window_bench.sh)
 #   --fuzz       that, and clang with libFuzzer (fuzz.sh)
 #   --package    that, and the Debian packaging tools (package.sh)
+#   --print      print the packages of the groups asked for, one a line, and
+#                install nothing
 #   EXTRA-PACKAGE  further packages to make sure of
 set -euo pipefail
 
@@ -16,11 +18,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/lib.sh"
 
 all=1
+print=0
 groups=()
 extra=()
 for arg in "$@"; do
     case "$arg" in
         --run-only) all=0 ;;
+        --print) print=1 ;;
         --headless|--bench|--fuzz|--package) all=0; groups+=("${arg#--}") ;;
         -h|--help) usage "$0"; exit 0 ;;
         -*) echo "deps.sh: unknown option: $arg" >&2; exit 2 ;;
@@ -63,13 +67,14 @@ fuzz_pkgs=(clang libclang-rt-14-dev)
 package_pkgs=(dpkg-dev file lintian debootstrap)
 
 # Tests: GoogleTest, the X and VNC clients that drive and view the real
-# program, a window manager and its tools with screenshots, GNOME's dark
-# style through Qt's GTK theme, a Wayland compositor (weston), the
-# accessibility bus and its Python client, a CUPS server with a PDF
-# printer, the soak run's tools, the desktop entry's validator.
+# program and read its clipboard, a window manager and its tools with
+# screenshots, GNOME's dark style through Qt's GTK theme, a Wayland
+# compositor (weston), the accessibility bus and its Python client, a CUPS
+# server with a PDF printer, the soak run's tools, the desktop entry's
+# validator.
 test_pkgs=(
     libgtest-dev libgmock-dev
-    xdotool vncsnapshot
+    xdotool xclip vncsnapshot
     openbox wmctrl imagemagick qt6-gtk-platformtheme
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
     weston
@@ -93,6 +98,10 @@ for group in "${groups[@]}"; do
     esac
 done
 wanted+=("${extra[@]}")
+if [[ $print -eq 1 ]]; then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
 
 missing=()
 for pkg in "${wanted[@]}"; do

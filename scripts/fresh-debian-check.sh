@@ -31,6 +31,10 @@
 #   --skip-test    do not run scripts/test.sh --no-skip
 #   --package DEB  check the Debian package DEB (see above) instead of the
 #                  two commands
+#   --sizes        instead, tell how much scripts/deps.sh installs on a fresh
+#                  root for run.sh (--run-only --headless) and for test.sh
+#                  (everything): packages, download and disk, from apt's own
+#                  figures, installing nothing
 # Logs go to the root's /root/*.log and are printed on failure.
 set -euo pipefail
 
@@ -47,6 +51,7 @@ worktree=0
 do_run=1
 do_test=1
 package=""
+sizes=0
 # Deps and the release build come before the window appears; allow for a slow mirror.
 run_start_limit=${RUN_START_LIMIT:-5400}
 # How long the program must stay up on the virtual display.
@@ -66,6 +71,7 @@ while [[ $# -gt 0 ]]; do
         --skip-run) do_run=0 ;;
         --skip-test) do_test=0 ;;
         --package) package=${2:?--package needs a .deb file}; shift ;;
+        --sizes) sizes=1 ;;
         -h|--help) usage "$0"; exit 0 ;;
         *) die "unknown argument: $1 (see --help)" ;;
     esac
@@ -77,7 +83,7 @@ command -v debootstrap >/dev/null || die "debootstrap not found: apt-get install
 if [[ -n $package ]]; then
     [[ -f $package && $package == *.deb ]] || die "--package: $package is not a .deb file"
     package=$(cd "$(dirname "$package")" && pwd -P)/$(basename "$package")
-else
+elif [[ $sizes -eq 0 ]]; then
     git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || die "$src is not a git repository"
 fi
 
@@ -203,7 +209,7 @@ show_log() {
 
 # 1. The root.
 include=git,ca-certificates
-[[ -n $package ]] && include=ca-certificates
+[[ -n $package || $sizes -eq 1 ]] && include=ca-certificates
 say "making a Debian 12 root in $root from $mirror (minbase, $include)"
 started_at=$(date +%s)
 debootstrap --variant=minbase --include="$include" \
@@ -236,6 +242,22 @@ bind_mount /dev/pts "$root/dev/pts"
 if mountpoint -q /dev/shm; then
     # A private /dev/shm, so nothing in the root meets the host's.
     mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"; mounts+=("$root/dev/shm")
+fi
+
+# The sizes: apt's figures for what deps.sh would install, and nothing
+# installed.
+if [[ $sizes -eq 1 ]]; then
+    in_root apt-get update -q >"$root/root/update.log" 2>&1 || { show_log /root/update.log; die "apt-get update failed"; }
+    for what in "run.sh:--run-only --headless" "test.sh:"; do
+        # shellcheck disable=SC2086  # the options, split
+        mapfile -t pkgs < <(bash "$src/scripts/deps.sh" ${what#*:} --print)
+        # --assume-no: apt says what it would do, then ends with status 1.
+        figures=$( (in_root apt-get install --no-install-recommends --assume-no "${pkgs[@]}" 2>&1 || true) |
+            sed -n 's/.* \([0-9]*\) newly installed.*/\1 packages;/p; s/^Need to get \([^ ]* [^ ]*\).*/download \1;/p
+                     s/^After this operation, \([^ ]* [^ ]*\).*/disk \1/p' | tr '\n' ' ')
+        say "${what%%:*} (deps.sh ${what#*:}): ${figures:-apt gave no figures}"
+    done
+    exit 0
 fi
 
 # The package check: everything happens inside the root.

@@ -39,6 +39,30 @@ build_preset() {
     )
 }
 
+# As build_preset, with the output of configure and build going into LOG
+# (made anew) instead of the terminal, and one line on standard error that
+# says what was done and names the log; on failure the log's last lines too:
+# build_preset_logged LOG PRESET [TARGET...].
+build_preset_logged() {
+    log=$1
+    shift
+    mkdir -p "$(dirname "$log")"
+    started=$(date +%s)
+    if build_preset "$@" >"$log" 2>&1; then
+        steps=$(grep -c '^\[[0-9]*/[0-9]*\] ' "$log" || true)
+        if [ "$steps" -eq 0 ]; then
+            done_text="configured, the build up to date,"
+        else
+            done_text="configured and built ($steps build steps)"
+        fi
+        echo "${0##*/}: the $1 preset: $done_text in $(($(date +%s) - started)) s (log: $log)" >&2
+    else
+        echo "${0##*/}: FAIL: configuring or building the $1 preset failed; the end of $log:" >&2
+        tail -n 40 "$log" | sed 's/^/    /' >&2
+        return 1
+    fi
+}
+
 # Configures the bench preset in a folder and builds benchmark programs
 # there: build_bench DIR BUILD-TYPE TARGET...
 build_bench() {

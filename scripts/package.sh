@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/tavik_<version>_amd64.deb (installing
 # under /usr, binaries stripped, built with Debian's hardening flags) and checks
-# it with lintian: any error or warning fails the script.
+# it with lintian: any error or warning fails the script, and so does a
+# program in it that carries a run path (RPATH or RUNPATH).
 #
 # Usage: scripts/package.sh [--no-lintian]
 # Prints the package's path as its last line.
@@ -44,6 +45,18 @@ rm -f "$build"/tavik_*.deb
 debs=("$build"/tavik_*_amd64.deb)
 [[ -f ${debs[0]} && ${#debs[@]} -eq 1 ]] || { echo "package.sh: FAIL: no single tavik_*_amd64.deb in $build" >&2; exit 1; }
 deb=${debs[0]}
+
+# The programs find their libraries in the system's folders: no run path.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+for program in "$unpacked"/usr/bin/*; do
+    if readelf -d "$program" | grep -E '\((RPATH|RUNPATH)\)' >&2; then
+        echo "package.sh: FAIL: /usr/bin/${program##*/} carries a run path" >&2
+        exit 1
+    fi
+done
+echo "package.sh: no run path in $(find "$unpacked/usr/bin" -type f | wc -l) programs" >&2
 
 if [[ $run_lintian -eq 1 ]]; then
     echo "package.sh: lintian $(lintian --version | awk '{print $2}') on $(basename "$deb"):" >&2

@@ -4,8 +4,12 @@
 # virtual display (Xvfb) served through VNC on 127.0.0.1 only, behind a fresh
 # password shown once on this terminal.
 #
-# Usage: scripts/run.sh [-h | --help] [--] [PROGRAM-ARGUMENT...]
+# Configure and build print one line, naming the log they went into
+# (build/run-build.log); on failure the log's last lines.
+#
+# Usage: scripts/run.sh [-h | --help] [--verbose] [--] [PROGRAM-ARGUMENT...]
 #   -h, --help  print this and do nothing else
+#   --verbose   show configure's and the build's whole output as they go
 #   --          what follows goes to the program, even -h or --help
 set -euo pipefail
 
@@ -13,15 +17,36 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source "$root/scripts/lib.sh"
 help_if_asked "$0" "$@"
-[[ ${1:-} != -- ]] || shift
+verbose=0
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --verbose) verbose=1; shift ;;
+        --) shift; break ;;
+        *) break ;;
+    esac
+done
 
-need_packages --run-only
-build_preset release
+# A display that answers: Wayland's, or an X display xdpyinfo reaches.
+have_display() {
+    [[ -n "${WAYLAND_DISPLAY:-}" ]] || { [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; }
+}
+
+# One apt run, decided now: the virtual display's packages too when there
+# is no display (or xdpyinfo, which tells, is not installed yet).
+if have_display; then
+    need_packages --run-only
+else
+    need_packages --run-only --headless
+fi
+if [[ $verbose -eq 1 ]]; then
+    build_preset release
+else
+    build_preset_logged "$root/build/run-build.log" release
+fi
 app="$root/build/release/app/tavik"
 
-if [[ -z "${WAYLAND_DISPLAY:-}" ]] && { [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; }; then
+if ! have_display; then
     echo "run.sh: no graphical display found (DISPLAY unset or unreachable), so Tavik runs on a private virtual display that you can view with VNC." >&2
-    need_packages --headless
 
     vdir=$(mktemp -d /tmp/tavik-display.XXXXXX)   # mode 0700: yours alone
     app_pid=""

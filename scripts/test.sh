@@ -60,6 +60,9 @@ while [[ $# -gt 0 ]]; do
 done
 
 need_packages
+# The run's own home and XDG folders (tests/CMakeLists.txt makes them anew
+# when the preset is configured): empty at the start of every run.
+rm -rf "$root/build/$preset/Testing/run"
 build_preset "$preset"
 
 if [[ ${TAVIK_FAIL_ON_SKIP:-0} != 1 ]]; then

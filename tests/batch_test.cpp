@@ -21,6 +21,7 @@
 
 #include "batch/lines.h"
 #include "calc/numtext.h"
+#include "testsupport/tempfolder.h"
 #include "testsupport/workedexample.h"
 
 using tavik::ProcessLine;
@@ -58,12 +59,7 @@ TEST(ProcessLine, OneOutputLinePerInputLine)
         {kWorked, kWorkedResults, true},
         {"2002\t12\t2", "error: You must enter the numbers", false},
         {Worked("\r"), kWorkedResults, true},
-        {std::string(13, '\t'), "error: You must enter the numbers", false},
-        // An empty line and a comment are written out as they are.
-        {"", "", true},
-        {"2002", "error: You must enter the numbers", false},
-        {"# site\t2\r", "# site\t2", true},
-        {"\r", "", true},
+        {"", "error: You must enter the numbers", false},
         {TabSeparated(tavik::testing::kGreenwichExample), TabSeparated(tavik::testing::kGreenwichResults), true},
         {WorkedWith(2, ""), "error: You must enter the numbers", false},
         {WorkedWith(7, " 40 "), kWorkedResults, true},
@@ -150,6 +146,30 @@ TEST(BatchSeparator, CommaSeparatorReadsAndWritesCommas)
     EXPECT_EQ(out, results);
 }
 
+// The tool's lines: an empty line and a comment are written out as they are
+// (ProcessLine, the window's calculation, takes every line for a row); a
+// row of fourteen empty fields is a row.
+TEST(LineCalculator, CopiesEmptyLinesAndComments)
+{
+    const LineCase cases[] = {
+        {"", "", true},
+        {"2002", "error: You must enter the numbers", false},
+        {"# site\t2\r", "# site\t2", true},
+        {"\r", "", true},
+        {std::string(13, '\t'), "error: You must enter the numbers", false},
+        {"#", "#", true},
+        {" #", "error: ' #' is not a valid floating point value.", false},
+        {kWorked, kWorkedResults, true},
+    };
+    tavik::LineCalculator calculator(tavik::BatchMode{});
+    std::string out = "left over";
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(calculator.Process(c.line, out), c.completed);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
 namespace {
 
 // Runs the stream engine with the calculation over `input`, from a memory
@@ -161,8 +181,16 @@ std::string RunStream(const std::string& input, const tavik::StreamOptions& opti
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
-    if (in == nullptr || out == nullptr)
+    if (in == nullptr || out == nullptr) {
         ADD_FAILURE() << "cannot open the memory streams";
+        if (in != nullptr)
+            std::fclose(in);
+        if (out != nullptr)
+            std::fclose(out);
+        std::free(buffer);
+        allCompleted = readFailed = false;
+        return {};
+    }
     allCompleted = ProcessStream(in, out, readFailed, tavik::BatchMode{}, options);
     std::fclose(in);
     std::fclose(out);
@@ -374,11 +402,10 @@ TEST(TavikCalc, GermanLocaleReadsAndWritesCommas)
     if (QLocale(QStringLiteral("de_DE")).decimalPoint() != QStringLiteral(","))
         GTEST_SKIP() << "Qt does not know the locale de_DE";
 
-    const std::string input = ::testing::TempDir() + "tavik_batch_de.tsv";
-    {
-        std::ofstream file(input, std::ios::binary);
-        file << WorkedWith(11, "17,3") << "\n" << kWorked << "\n";
-    }
+    tavik::testing::TempFolder folder;
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
+    const std::string input = folder.File("de.tsv");
+    ASSERT_TRUE(folder.Write("de.tsv", WorkedWith(11, "17,3") + "\n" + kWorked + "\n")) << folder.Error();
     const std::string command = "LC_ALL=de_DE.UTF-8 '" TAVIK_CALC_EXE "' '" + input + "'";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -388,7 +415,6 @@ TEST(TavikCalc, GermanLocaleReadsAndWritesCommas)
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         out.append(buffer, n);
     const int status = pclose(pipe);
-    std::remove(input.c_str());
 
     EXPECT_EQ(out,
               "2452611,39583333\t4719,89583333349\t2,2769022956494\t25,671121536764\t122,642358270162\n"

@@ -1,6 +1,7 @@
 // The data file: its exact bytes, the line store's rule for a new line,
 // start-up deletion, and failed saves that lose nothing.
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
@@ -91,24 +92,46 @@ private slots:
         QVERIFY(!window.form->PrintDataFileAction()->isEnabled());
     }
 
-    // Text typed into the line store without a final line break: the next
-    // record starts on a line of its own and the file then ends without one.
-    void textTypedIntoTheMemoJoinsTheFile()
+    // Keys never reach the line store: Tab after "calculate" goes round to
+    // the year field, and keys sent to the store itself change nothing, so
+    // the file holds the record alone.
+    void keysNeverReachTheLineStore()
     {
         WindowFixture window;
+        QApplication::setActiveWindow(window.form.get());
         CalculateGreenwich(window);
-        window.form->DataLines()->setFocus();
-        window.form->DataLines()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(window.form->DataLines(), "note");
+        LinesEdit* store = window.form->DataLines();
+        window.form->CalculateButton()->setFocus();
+        QTest::keyClick(window.form->CalculateButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.form->Inputs()[0]));
+        store->setFocus();
+        QVERIFY(!store->hasFocus());
+        QTest::keyClicks(store, "note");
+        QTest::keyClick(store, Qt::Key_Return);
+        QCOMPARE(store->Lines()->Count(), 1);
         window.form->AppendToFileAction()->trigger();
-        QByteArray expected = "\r\nnote\r\n" + GreenwichRecord();
-        expected.chop(2);
-        QCOMPARE(ReadFile("tavik.dat"), expected);
+        QCOMPARE(ReadFile("tavik.dat"), "\r\n" + GreenwichRecord());
+    }
+
+    // The store's rule for a new line: after a text without a final line
+    // break (the store holds nothing else the program wrote) the next line
+    // starts a line of its own, and the text then ends without one.
+    void addedLineAfterAnOpenLineStartsItsOwn()
+    {
+        LinesEdit store(nullptr);
+        store.Lines()->Add("");
+        QTextCursor end(store.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("note"));
+        store.Lines()->AddStrings({"year", "2002"});
+        QCOMPARE(store.Lines()->Text(), std::string("\r\nnote\r\nyear\r\n2002"));
+        QCOMPARE(store.Lines()->Count(), 4);
     }
 
     void startUpDeletesTheOldFileAndNeverFollowsALink()
     {
         QTemporaryDir scratch;
+        QVERIFY2(scratch.isValid(), qPrintable(scratch.errorString()));
         const WorkingDirectoryGuard workingDirectory(scratch.path());
         WriteFile("tavik.dat", "old run");
         { MainWindow form; }

@@ -16,9 +16,9 @@
 #   display_privacy.sh SCRIPTS_DIR
 set -euo pipefail
 scripts=$(readlink -f "$1")
-work=$(mktemp -d)
-public=
 source "$(dirname "$0")/e2e_lib.sh"
+work=$(mktemp -d) || e2e_fail "cannot make a temporary folder"
+public=
 e2e_need Xvfb xauth xset xdpyinfo xdotool x11vnc vncsnapshot python3
 
 cleanup() {

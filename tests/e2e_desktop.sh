@@ -154,8 +154,7 @@ open_help() {
 expect_end() {
     local start k status left
     start=$(date +%s%N)
-    for ((k = 0; k < 100; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$pid" 2>/dev/null && e2e_fail "$1: the program still runs 5 s after the request"
+    e2e_wait_end "$1"
     wait "$pid" && status=0 || status=$?
     pid=
     [[ $status == 0 ]] || e2e_fail "$1: exit status $status"
@@ -220,15 +219,19 @@ expect_caption_whole() {
     local differing=${found%% *}
     [[ $differing =~ ^[0-9.e+]+$ ]] || e2e_fail "$2: cannot search the title bar ($found)"
     if [[ ${differing%%.*} -gt 3 ]]; then
-        cp "$work/box-title.png" "/tmp/tavik-e2e-title-$$.png" 2>/dev/null || true
-        e2e_fail "$2: the caption is not shown whole in the title bar ($differing pixels differ; title bar kept in /tmp/tavik-e2e-title-$$.png)"
+        e2e_keep "$work/box-title.png"
+        e2e_fail "$2: the caption is not shown whole in the title bar ($differing pixels differ; TAVIK_E2E_KEEP=DIR keeps the title bar's picture)"
     fi
     echo "ok: $2: the caption is shown whole ($(identify -format '%w' "$work/box-title.png") pixels wide)"
 }
 
 # Checks the five results in a screenshot of the main window: the darkest
 # text on aqua against aqua (WCAG 2 contrast, 4.5:1 at least).  With
-# "dark", the window's own background must be dark (the desktop's palette).
+# "dark", the window's own background must be dark (the desktop's palette)
+# and the edges of the fields at rest (the focus is on "calculate") and of
+# the frames must stand out from it, 3:1 at least at every pixel of every
+# side (the first and last fields, the first frame and the results' frame,
+# at their designed places below the menu bar).
 expect_readable_results() {
     import -window "$win" "$work/window.png" || e2e_fail "no screenshot of the main window"
     convert "$work/window.png" -depth 8 ppm:"$work/window.ppm" || e2e_fail "cannot convert the screenshot"
@@ -283,6 +286,25 @@ if ratio < 4.5:
 if style == "dark" and luminance(background) > 0.2:
     print("FAIL: the window did not take the dark desktop palette (is qt6-gtk-platformtheme installed?)")
     sys.exit(1)
+if style != "dark":
+    sys.exit(0)
+bar = height - 317  # the menu bar above the client area
+window = at(2, bar + 2)
+boxes = {"year field": (80, 40, 57, 21), "last field": (368, 64, 57, 21),
+         "date frame": (72, 32, 73, 105), "results frame": (288, 152, 161, 129)}
+failed = False
+for name, (left, top, w, h) in boxes.items():
+    right, bottom = left + w - 1, top + h - 1
+    # Each side without its corners (a style may round them).
+    sides = {"left": [(left, y) for y in range(top + 2, bottom - 1)],
+             "right": [(right, y) for y in range(top + 2, bottom - 1)],
+             "top": [(x, top) for x in range(left + 2, right - 1)],
+             "bottom": [(x, bottom) for x in range(left + 2, right - 1)]}
+    worst = min((contrast(at(x, bar + y), window), side) for side, points in sides.items() for x, y in points)
+    print(f"{'ok' if worst[0] >= 3 else 'FAIL'}: dark style: {name} edges at least {worst[0]:.2f}:1 "
+          f"against the window {window} (least on the {worst[1]})")
+    failed = failed or worst[0] < 3
+sys.exit(1 if failed else 0)
 EOF
 }
 
@@ -326,8 +348,7 @@ expect_readable_results light
 e2e_xdo "open the File menu with F10 and choose Append Data to File" key --delay 100 F10 Down Down Down Return
 for ((k = 0; k < 50; k++)); do [[ -s tavik.dat ]] && break; sleep 0.1; done
 [[ -s tavik.dat ]] || e2e_fail "F10, Down, Down, Down, Return did not append to the data file"
-year=$(sed -n 3p tavik.dat | tr -d '\r')
-[[ $year == 2002 ]] || e2e_fail "the year field held '$year' after Alt+F, not '2002'"
+e2e_expect_typed tavik.dat 1 2002 "${example[@]}"
 echo "ok: Alt+F typed nothing into the field; F10 opened the File menu"
 
 # The About box: its caption whole in its title bar.
@@ -339,9 +360,10 @@ activate "$box"
 e2e_xdo "dismiss the About box" key Return
 sleep 0.4
 
-# The error box: captioned with the program's title, with an icon.
+# The error box: captioned with the program's title, with an icon.  Tab
+# after "calculate" goes round to the year field.
 activate "$win"
-e2e_xdo "Tab to the year field" key --delay 50 Tab Tab
+e2e_xdo "Tab past calculate to the year field" key Tab
 e2e_type_and_calculate abc "${example[@]}"
 box=
 for ((k = 0; k < 100; k++)); do

@@ -49,13 +49,32 @@ e2e_logs() {
     done
 }
 
+# Keeps copies of the given files (pictures of a failure) in the folder that
+# TAVIK_E2E_KEEP names, if it is set, and says where; otherwise they go with
+# the test's own folder, as a test writes nowhere else: e2e_keep FILE...
+e2e_keep() {
+    [[ -n ${TAVIK_E2E_KEEP:-} ]] || return 0
+    mkdir -p "$TAVIK_E2E_KEEP" || return 0
+    local file copy
+    for file in "$@"; do
+        [[ -f $file ]] || continue
+        copy=$TAVIK_E2E_KEEP/${0##*/}-$$-${file##*/}
+        cp "$file" "$copy" && echo "kept: $copy"
+    done
+    return 0
+}
+
 # Called first in a script's EXIT trap with the exit status: on a failure
 # prints the program's log, the logs of the private servers under $work and
-# the further files named: e2e_finish STATUS [FILE...].
+# the further files named, and keeps a screenshot (see e2e_keep):
+# e2e_finish STATUS [FILE...].
 e2e_finish() {
     local status=$1
     shift
     ((status == 0 || status == 77)) && return 0
+    if [[ -n ${TAVIK_E2E_KEEP:-} && -n ${DISPLAY:-} ]] && command -v import >/dev/null; then
+        import -window root "$work/failure.png" 2>/dev/null && e2e_keep "$work/failure.png"
+    fi
     echo "---- exit status $status; logs follow"
     e2e_logs "$work/log" "$work/x/xvfb.log" "$work"/cups/log/error_log "$work"/cups/log/cupsd.out \
         "$work"/cups/log/page_log "$work"/cups/log/cups-pdf*_log "$work"/x11vnc.log "$@"
@@ -167,16 +186,43 @@ e2e_no_box() {
 }
 
 # Types the fourteen texts from the year field on (where the focus is at
-# start, or after a Tab from the memo), then presses "calculate".
+# start, or after a Tab from "calculate"), then presses "calculate".  The first
+# character is held down for a second, longer than any repeat delay: every
+# server and compositor the tests start has key auto-repeat off (a release
+# that comes late on a loaded machine would otherwise type a key again), and
+# where one had it on the character would arrive many times over.
 e2e_type_and_calculate() {
     local first=1 text
     for text in "$@"; do
-        [[ $first == 1 ]] || e2e_xdo "press Tab" key --delay 20 Tab
+        if [[ $first == 1 ]]; then
+            e2e_xdo "press '${text:0:1}'" keydown -- "${text:0:1}"
+            sleep 1
+            e2e_xdo "release '${text:0:1}'" keyup -- "${text:0:1}"
+            text=${text:1}
+        else
+            e2e_xdo "press Tab" key --delay 20 Tab
+        fi
         first=0
-        e2e_xdo "type '$text'" type --delay 20 -- "$text"
+        [[ -z $text ]] || e2e_xdo "type '$text'" type --delay 20 -- "$text"
     done
     e2e_xdo "press calculate" key --delay 50 Tab space
     sleep 0.3
+}
+
+# Fails unless record N (from 1) of the data file FILE holds the fourteen
+# texts given, so that what was typed is known to have arrived before the
+# test goes on: e2e_expect_typed FILE N TEXT...  The file starts with an
+# empty line; a record is 33 lines, each caption followed by its field texts
+# or its result.
+e2e_expect_typed() {
+    local file=$1 n=$2 k
+    shift 2
+    local -a lines got=()
+    for ((k = 0; k < 50; k++)); do (($(wc -l <"$file" 2>/dev/null || echo 0) >= 1 + 33 * n)) && break; sleep 0.1; done
+    mapfile -t lines < <(tr -d '\r' <"$file" 2>/dev/null)
+    for k in 2 4 6 8 9 11 13 15 17 18 19 21 22 23; do got+=("${lines[33 * (n - 1) + k]:-}"); done
+    [[ "${got[*]}" == "$*" ]] ||
+        e2e_fail "the fields held '${got[*]}' after '$*' was typed (record $n of the data file)" "$file"
 }
 
 # Opens the File menu and chooses its N-th item (1 Print Current Data,
@@ -223,12 +269,26 @@ e2e_box_gone() {
     return 1
 }
 
+# Waits for the program ($pid) to end after WHAT, and fails if it still
+# runs 20 s on: e2e_wait_end WHAT.  Its window goes at once, but on a loaded
+# machine the process was seen to take over 5 s to end.
+e2e_wait_end() {
+    local k
+    for ((k = 0; k < 200; k++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            ((k < 50)) || echo "note: $1: the program took $((k / 10)) s to end"
+            return 0
+        fi
+        sleep 0.1
+    done
+    e2e_fail "$1: the program still runs 20 s after it"
+}
+
 # Chooses Close and checks that the program ends with status 0.
 e2e_close() {
     e2e_file_menu 2
-    local k status
-    for ((k = 0; k < 50; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && e2e_fail "still running after Close"
+    local status
+    e2e_wait_end "Close"
     wait "$pid" && status=0 || status=$?
     pid=
     [[ $status == 0 ]] || e2e_fail "exit status $status after Close"

@@ -39,10 +39,14 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
 socket=tavik-wayland-$$
 
 # A solid background and no panel, so the window is found by its pixels;
-# no on-screen keyboard.
+# no on-screen keyboard; no key repeat (weston tells its clients the rate,
+# and 0 turns repeating off: a release that comes late on a loaded machine
+# would otherwise type a key again).
 cat >"$work/weston.ini" <<'EOF'
 [core]
 idle-time=0
+[keyboard]
+repeat-rate=0
 [shell]
 background-color=0xff204060
 panel-position=none
@@ -213,6 +217,47 @@ click_maximise() {
     e2e_xdo "click the maximise button" mousemove "$(($3 - 40))" "$(($2 + 15))" click 1
 }
 
+# The maximised window shows the form as designed and nothing else (the
+# line store once stood right of it): right of the designed client area and
+# below it, down to the window's border, every pixel has the window's colour.
+# Qt's title bar is 30 pixels high and its border 3 wide, maximised or not;
+# the designed frame is $1 x $2 pixels, the client area 564 x 317 at its
+# bottom.  The pointer waits in the bottom right corner, left out.  What it
+# found goes to $work/maximised.txt; $3 names the step.
+expect_form_alone() {
+    pointer_in
+    xdotool mousemove $((wx_w - 2)) $((wx_h - 2)) || e2e_fail "xdotool cannot move the pointer"
+    sleep 0.3
+    pointer_out
+    sleep 0.4
+    import -window root -crop "${wx_w}x${wx_h}+0+0" +repage "$work/maximised.png" || e2e_fail "no screenshot of weston's output"
+    python3 - "$work/maximised.png" "$wx_w" "$wx_h" "$1" "$2" >"$work/maximised.txt" <<'EOF' && return 0
+import subprocess, sys
+from collections import Counter
+data = subprocess.run(["convert", sys.argv[1], "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+width, height, frame_w, frame_h = (int(v) for v in sys.argv[2:6])
+border, client_w, client_h = 3, 564, 317
+client_right, client_bottom = border + client_w, frame_h - border
+client_top = client_bottom - client_h
+def at(x, y):
+    k = 3 * (y * width + x)
+    return data[k:k + 3]
+corner = lambda x, y: x >= width - 44 and y >= height - 44  # the pointer
+points = [(x, y) for y in range(client_top, height - border) for x in range(client_right, width - border)]
+points += [(x, y) for y in range(client_bottom, height - border) for x in range(border, client_right)]
+points = [p for p in points if not corner(*p)]
+window = Counter(at(x, y) for x, y in points).most_common(1)[0][0]
+others = [(x, y) for x, y in points if at(x, y) != window]
+if others:
+    xs, ys = [x for x, _ in others], [y for _, y in others]
+    print(f"{len(others)} pixels of another colour than the window's {tuple(window)}, "
+          f"from {min(xs)},{min(ys)} to {max(xs)},{max(ys)}")
+    sys.exit(1)
+print(f"{len(points)} pixels beside and below the form, all {tuple(window)}")
+EOF
+    e2e_fail "$3: more than the form in the maximised window" "$work/maximised.txt"
+}
+
 # Waits up to 20 s, as weston and a loaded machine take their time, until
 # the window's frame is WIDTHxHEIGHT (at LEFT,TOP too where given); sets
 # l t r b to the last box seen either way: wait_box WIDTH HEIGHT [LEFT TOP]
@@ -247,7 +292,18 @@ echo "ok: window at $left,$top to $right,$bottom in weston's output"
 # Focus in the window; the year field has it at start.
 e2e_xdo "click the window's picture" mousemove "$((right - 60))" "$((top + 90))" click 1
 sleep 0.3
-e2e_type_and_calculate 2002 12 2 21 30 0 51.48 0 5 55 10 7 24 25
+# A lone Alt does nothing here (a Wayland compositor closes a menu that
+# opens on a key's release, and the menu bar then kept the keys): what is
+# typed next goes into the fields.
+pointer_in
+e2e_xdo "press a lone Alt" key alt
+sleep 1
+typed=(2002 12 2 21 30 0 51.48 0 5 55 10 7 24 25)
+e2e_type_and_calculate "${typed[@]}"
+# What was typed arrived: F10 opens File; Append Data to File.
+e2e_xdo "append the data (F10, Down x3, Return)" key --delay 150 F10 Down Down Down Return
+e2e_expect_typed tavik.dat 1 "${typed[@]}"
+echo "ok: after a lone Alt the fields hold what was typed"
 
 for round in 1 2; do
     click_maximise "$left" "$top" "$right"
@@ -255,7 +311,8 @@ for round in 1 2; do
     expect_running "maximise click $round"
     [[ "$l $t $r $b" == "0 0 $((wx_w - 1)) $((wx_h - 1))" ]] ||
         e2e_fail "maximise click $round: the window is at $l,$t to $r,$b, not over the whole output"
-    echo "ok: maximise click $round: the program runs and the window fills the output"
+    expect_form_alone $((right - left + 1)) $((bottom - top + 1)) "maximise click $round"
+    echo "ok: maximise click $round: the program runs, the window fills the output and shows the form alone ($(cat "$work/maximised.txt"))"
     click_maximise "$l" "$t" "$r"
     wait_box $((right - left + 1)) $((bottom - top + 1))
     expect_running "restore click $round"
@@ -265,20 +322,19 @@ for round in 1 2; do
     echo "ok: restore click $round: the window has its designed size again"
 done
 
-# The fields and results survived: F10 opens File; Append Data to File.
+# The fields and results survived: appended again, the same record.
 pointer_in
 e2e_xdo "append the data (F10, Down x3, Return)" key --delay 150 F10 Down Down Down Return
-for ((k = 0; k < 50; k++)); do [[ -s tavik.dat ]] && break; sleep 0.1; done
-[[ -s tavik.dat ]] || e2e_fail "Append Data to File wrote no data file after the maximise clicks"
+for ((k = 0; k < 50; k++)); do (($(wc -l <tavik.dat) >= 67)) && break; sleep 0.1; done
+(($(wc -l <tavik.dat) >= 67)) || e2e_fail "Append Data to File wrote no second record after the maximise clicks" tavik.dat
 expected=$'\r\nyear\r\n2002\r\nmonth\r\n12\r\nday\r\n2\r\ntime/hr mn\r\n21\r\n30\r\ntime zone\r\n0\r\nlatitude\r\n51.48\r\nlongitude\r\n0\r\nra hr mn sec\r\n5\r\n55\r\n10\r\ndecl deg mn sec\r\n7\r\n24\r\n25\r\njulian day\r\n2452611.39583333\r\ndays since epoch\r\n4719.89583333349\r\nsidereal time\r\n2.3289225666494\r\naltitude\r\n27.7174746074193\r\nazimuth\r\n115.227924101003\r\n'
-[[ "$(cat tavik.dat; printf x)" == "${expected}x" ]] ||
-    e2e_fail "the data file after the maximise clicks differs from the expected record" tavik.dat
+[[ "$(cat tavik.dat; printf x)" == "${expected}${expected#$'\r\n'}x" ]] ||
+    e2e_fail "the data file after the maximise clicks differs from the expected two records" tavik.dat
 echo "ok: fields and results kept through the clicks (data file appended, $(stat -c %s tavik.dat) bytes)"
 
 # File, Close: status 0, and no protocol error on the way.
 e2e_xdo "choose File, Close (F10, Down x2, Return)" key --delay 150 F10 Down Down Return
-for ((k = 0; k < 50; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && e2e_fail "still running after File, Close"
+e2e_wait_end "File, Close"
 status=0
 wait "$pid" || status=$?
 pid=

@@ -24,6 +24,7 @@
 #include "batch/command.h"
 #include "testsupport/batchcommand.h"
 #include "sky/eop.h"
+#include "testsupport/tempfolder.h"
 
 using tavik::EarthOrientation;
 using tavik::EarthOrientationValues;
@@ -250,13 +251,12 @@ TEST(EarthOrientation, RowsWithTheFile)
 
 TEST(EarthOrientation, FileAndOptionErrorsBeforeAnyRow)
 {
-    const std::string missing = ::testing::TempDir() + "tavik_no_such_eop_file";
-    const std::string bad = ::testing::TempDir() + "tavik_bad_eop_file";
-    {
-        std::FILE* f = std::fopen(bad.c_str(), "wb");
-        std::fputs("header\n2016 12 29 57751 0.08 0.26 -0.40\n2016 12 30 57752 0.08 0.26 x\n", f);
-        std::fclose(f);
-    }
+    tavik::testing::TempFolder folder;
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
+    const std::string missing = folder.File("no_such_eop_file");
+    const std::string bad = folder.File("bad_eop_file");
+    ASSERT_TRUE(folder.Write("bad_eop_file", "header\n2016 12 29 57751 0.08 0.26 -0.40\n2016 12 30 57752 0.08 0.26 x\n"))
+        << folder.Error();
     const std::string usage = "\nTry 'tavik-calc --help' for more information.\n";
     struct Case {
         std::vector<const char*> args;

@@ -1,3 +1,5 @@
+# Every test here carries the label "gui" (ctest -L gui; scripts/soak.sh --e2e
+# runs them again and again under load).
 # Window, data file and printing tests on the offscreen platform, with the
 # real widgets.  Each runs in its own process with the application object.
 function(tavik_gui_test name)
@@ -7,7 +9,7 @@ function(tavik_gui_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   tavik_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" LABELS gui)
 endfunction()
 
 # An end-to-end script run on the real program: tavik_e2e_test(NAME TIMEOUT)
@@ -16,7 +18,7 @@ endfunction()
 function(tavik_e2e_test name timeout)
   add_test(NAME ${name}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${name}.sh $<TARGET_FILE:tavik> ${PROJECT_SOURCE_DIR}/scripts)
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout} LABELS gui)
 endfunction()
 
 tavik_gui_test(mainform_test mainform_test.cpp)
@@ -55,14 +57,14 @@ endif()
 # The real program where no display can be opened.
 add_test(NAME no_display
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:tavik>)
-set_tests_properties(no_display PROPERTIES TIMEOUT 60)
+set_tests_properties(no_display PROPERTIES TIMEOUT 60 LABELS gui)
 
 # The virtual display of scripts/run.sh, served through VNC to its owner only.
 add_test(NAME e2e_vnc
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_vnc.sh ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(e2e_vnc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(e2e_vnc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS gui)
 
 # The same display and its VNC server as another local user meets them: refused.
 add_test(NAME display_privacy
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_privacy.sh ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(display_privacy PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(display_privacy PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS gui)

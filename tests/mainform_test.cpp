@@ -2,6 +2,8 @@
 // road, the commands of the Info and File menus, the layout and tab order.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +15,7 @@
 #include <cmath>
 
 #include "mainform/windowfont.h"
+#include "platform/contrast.h"
 #include "platform/helpengine.h"
 #include "platform/placement.h"
 #include "testsupport/gui_fixture.h"
@@ -21,17 +24,6 @@ using namespace tavik;
 using namespace tavik::testing;
 
 namespace {
-
-// WCAG 2 contrast ratio of two colours (1 to 21; 4.5 is the floor for text).
-double ContrastRatio(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Copies the help file into the working directory, where the engine looks first.
 bool PlaceHelpFile()
@@ -213,7 +205,10 @@ private slots:
         QTRY_VERIFY(window.form->Help().Window() == nullptr);
     }
 
-    void tabOrderRunsThroughTheFieldsButtonAndMemo()
+    // Tab runs through the fields and the button and round again to the
+    // year field, Shift+Tab back; the line store is never shown, not even
+    // in a maximised window, and takes no focus.
+    void tabOrderRunsThroughTheFieldsAndTheButton()
     {
         WindowFixture window;
         QApplication::setActiveWindow(window.form.get());
@@ -221,12 +216,20 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.form->Inputs()[0]));
         std::vector<QWidget*> expected(window.form->Inputs().begin() + 1, window.form->Inputs().end());
         expected.push_back(window.form->CalculateButton());
-        expected.push_back(window.form->DataLines());
         expected.push_back(window.form->Inputs()[0]);
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.form->CalculateButton()));
+
+        LinesEdit* store = window.form->DataLines();
+        QCOMPARE(store->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!store->isVisible());
+        window.form->showMaximized();
+        QTRY_VERIFY(window.form->windowState() & Qt::WindowMaximized);
+        QVERIFY(!store->isVisible());
     }
 
     // Every control sits where the design table puts it: the table the
@@ -327,13 +330,80 @@ private slots:
         QCOMPARE(window.form->font().pointSize(), 8);
     }
 
-    void resultsCanBeSelectedForCopying()
+    // A double click selects a result whole, sign and separator included,
+    // and Ctrl+C copies the selection; the texts, their colours and plain
+    // text format stay.
+    void doubleClickSelectsTheWholeResult_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("negative") << QStringLiteral("-27.7174746074193");
+        QTest::newRow("Julian day") << QStringLiteral("2452611.39583333");
+        QTest::newRow("exponent") << QStringLiteral("-1.23456789012346E-308");
+        QTest::newRow("comma") << QStringLiteral("25,671121536764");
+    }
+    void doubleClickSelectsTheWholeResult()
+    {
+        QFETCH(QString, text);
+        WindowFixture window;
+        QApplication::setActiveWindow(window.form.get());
+        TextLabel* altitude = window.form->ResultField(Result::Altitude);
+        QCOMPARE(altitude->textFormat(), Qt::PlainText);
+        altitude->ShowText(text);
+        QGuiApplication::clipboard()->clear();
+        // On the digits after the separator, where a word would begin.
+        const QPoint digits(QFontMetrics(altitude->font()).horizontalAdvance(text.left(8)), altitude->height() / 2);
+        QTest::mouseDClick(altitude, Qt::LeftButton, Qt::NoModifier, digits);
+        QCOMPARE(altitude->selectedText(), text);
+        QTRY_VERIFY(altitude->hasFocus());
+        QTest::keyClick(altitude, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(altitude->text(), text);
+    }
+
+    // The menu of a result: "Copy" takes the selected part, or the whole
+    // value when nothing is selected; "Copy All Results" five lines of
+    // caption, TAB and value.  With no result shown there is nothing to copy.
+    void resultMenuCopiesOneOrAllResults()
     {
         WindowFixture window;
-        for (TextLabel* result : window.form->Results()) {
-            QVERIFY(result->textInteractionFlags() & Qt::TextSelectableByMouse);
-            QCOMPARE(result->textFormat(), Qt::PlainText);
-        }
+        QApplication::setActiveWindow(window.form.get());
+        TextLabel* azimuth = window.form->ResultField(Result::Azimuth);
+        QStringList enabled;
+        // Opens the menu of `result` and chooses its item `item` (1 or 2),
+        // as the keyboard does; notes which items could be chosen.
+        const auto choose = [&](TextLabel* result, int item) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu != nullptr);
+                enabled.clear();
+                for (QAction* action : menu->actions())
+                    enabled << (action->isEnabled() ? action->text() : QString());
+                for (int k = 0; k < item; ++k)
+                    QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+                if (menu->isVisible())  // nothing to choose
+                    menu->close();
+            });
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), result->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(result, &click);
+            return QGuiApplication::clipboard()->text();
+        };
+
+        QCOMPARE(choose(azimuth, 2), QStringLiteral("before"));
+        QCOMPARE(enabled, (QStringList{QString(), QString()}));
+
+        window.Type(kWorkedExample);
+        window.Calculate();
+        QCOMPARE(choose(azimuth, 1), QString::fromLatin1(kWorkedResults[4]));
+        QCOMPARE(enabled, (QStringList{"Copy", "Copy All Results"}));
+        azimuth->setSelection(0, 3);
+        QCOMPARE(choose(azimuth, 1), QString::fromLatin1(kWorkedResults[4]).left(3));
+        QString all;
+        const char* captions[] = {"julian day", "days since epoch", "sidereal time", "altitude", "azimuth"};
+        for (std::size_t k = 0; k < kResultCount; ++k)
+            all += QLatin1String(captions[k]) + '\t' + QLatin1String(kWorkedResults[k]) + '\n';
+        QCOMPARE(choose(window.form->ResultField(Result::JulianDay), 2), all);
     }
 
     void menusAsDesigned()
@@ -379,6 +449,7 @@ private slots:
     void closingTheMainWindowEndsTheRunWithHelpOpen()
     {
         QTemporaryDir scratch;
+        QVERIFY2(scratch.isValid(), qPrintable(scratch.errorString()));
         const WorkingDirectoryGuard workingDirectory(scratch.path());
         QVERIFY(PlaceHelpFile());
         auto* form = new MainWindow();
@@ -501,9 +572,6 @@ private slots:
         QCOMPARE(year->text(), QStringLiteral("2002"));
         QTest::keyClick(year, '%', Qt::ShiftModifier);  // other modifiers still type
         QCOMPARE(year->text(), QStringLiteral("2002%"));
-        const QString memo = window.form->DataLines()->toPlainText();
-        QTest::keyClick(window.form->DataLines(), Qt::Key_F, Qt::AltModifier);
-        QCOMPARE(window.form->DataLines()->toPlainText(), memo);
         QVERIFY(!window.form->FileMenu()->isVisible());
 
         QTest::keyClick(year, Qt::Key_F10);
@@ -517,6 +585,34 @@ private slots:
         QTRY_VERIFY(window.form->FileMenu()->isVisible());
         window.form->FileMenu()->close();
         QVERIFY(window.form->FileMenu()->actions().first()->shortcut().isEmpty());
+    }
+
+    // Where a lone Alt opens no menu (Wayland) it does nothing at all: no
+    // menu, the focus stays in the field; F10 still opens the menu.
+    void loneAltCanBeTurnedOff()
+    {
+        QMainWindow form;
+        auto* bar = new KeyboardMenuBar(&form, false);
+        form.setMenuBar(bar);
+        QMenu* file = bar->addMenu(QStringLiteral("File"));
+        file->addAction(QStringLiteral("Close"));
+        auto* field = new FieldEdit(&form);
+        form.setCentralWidget(field);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyPress(field, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(field, Qt::Key_Alt, Qt::NoModifier);
+        QTest::qWait(100);
+        QVERIFY(!file->isVisible());
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("12"));
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        QTest::keyClick(field, Qt::Key_F10);
+        QTRY_VERIFY(file->isVisible());
+        file->close();
     }
 
     void aboutBoxLeavesRoomForItsCaption()
@@ -543,7 +639,7 @@ private slots:
     }
 
     // With a dark desktop palette the window follows it, except the results:
-    // dark text on their aqua.
+    // dark text on their aqua; the edges of fields and frames stand out.
     void resultsStayReadableInADarkPalette()
     {
         QPalette dark(QColor(53, 53, 53));  // a button colour; Qt derives the rest
@@ -566,6 +662,25 @@ private slots:
             QCOMPARE(caption.color(QPalette::WindowText), QColor(238, 238, 236));
             QVERIFY(ContrastRatio(caption.color(QPalette::WindowText), caption.color(QPalette::Window)) >= 4.5);
             QCOMPARE(window.form->Inputs()[0]->palette().color(QPalette::Text), QColor(238, 238, 236));
+
+            // The edges of a field at rest and of every frame, on the
+            // window as drawn.
+            window.form->CalculateButton()->setFocus();
+            const QImage shot = window.form->centralWidget()->grab().toImage();
+            const QColor background = shot.pixelColor(2, 2);
+            const auto edgeContrast = [&](QPoint at) { return ContrastRatio(shot.pixelColor(at), background); };
+            for (const QWidget* edge : {static_cast<const QWidget*>(window.form->Inputs()[0]),
+                                        static_cast<const QWidget*>(window.form->Inputs()[13])}) {
+                const QRect box = edge->geometry();
+                for (QPoint at : {QPoint(box.left(), box.center().y()), QPoint(box.center().x(), box.bottom())})
+                    QVERIFY2(edgeContrast(at) >= 3.0, qPrintable(edge->objectName()));
+            }
+            for (const SunkenFrame* frame : window.form->Bevels()) {
+                const QRect box = frame->geometry();
+                for (QPoint at : {QPoint(box.left(), box.center().y()), QPoint(box.center().x(), box.top()),
+                                  QPoint(box.right(), box.center().y()), QPoint(box.center().x(), box.bottom())})
+                    QVERIFY2(edgeContrast(at) >= 3.0, qPrintable(frame->objectName()));
+            }
         }
     }
 };

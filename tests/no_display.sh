@@ -5,7 +5,7 @@
 #   no_display.sh TAVIK_BINARY
 set -uo pipefail
 tavik=$(readlink -f "$1")
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a temporary folder"; exit 1; }
 trap 'rm -rf "$work"' EXIT
 
 # A display number no X server here answers on.

@@ -25,6 +25,7 @@
 #include "calc/numtext.h"
 #include "batch/precise.h"
 #include "testsupport/batchcommand.h"
+#include "testsupport/tempfolder.h"
 
 using tavik::BatchMode;
 using tavik::LineCalculator;
@@ -507,13 +508,13 @@ TEST(Precise, OptionErrorsGiveUsageAndStatus2)
 // as an observer's file has them.
 TEST(Precise, GermanLocaleProgramReadsAnObserversFile)
 {
-    const std::string input = ::testing::TempDir() + "tavik_precise_de.tsv";
-    {
-        std::ofstream file(input, std::ios::binary);
-        std::string row = kWorked;
-        row.replace(row.find("17.3"), 4, "17,3");
-        file << "\xEF\xBB\xBF# Orion, night 1\r\n" << row << "\n\r\n" << kWorked << "\n\n#\tend\n";
-    }
+    tavik::testing::TempFolder folder;
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
+    const std::string input = folder.File("de.tsv");
+    std::string row = kWorked;
+    row.replace(row.find("17.3"), 4, "17,3");
+    ASSERT_TRUE(folder.Write("de.tsv", "\xEF\xBB\xBF# Orion, night 1\r\n" + row + "\n\r\n" + kWorked + "\n\n#\tend\n"))
+        << folder.Error();
     const auto run = [&](const std::string& options) {
         const std::string command = "LC_ALL=de_DE.UTF-8 '" TAVIK_CALC_EXE "' --precise " + options + " '" + input + "'";
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -540,7 +541,6 @@ TEST(Precise, GermanLocaleProgramReadsAnObserversFile)
     EXPECT_EQ(lines[5], "#\tend");
     EXPECT_EQ(run("--pressure 1013,25"), run("--pressure=1013.25"));
     EXPECT_NE(run("--pressure 1013,25"), dry);
-    std::remove(input.c_str());
 }
 
 // --columns: the observed hour angle, right ascension and declination as

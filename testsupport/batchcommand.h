@@ -26,6 +26,16 @@ inline int RunCommandInMemory(std::vector<const char*> args, const std::string& 
     std::size_t outSize = 0, errSize = 0;
     std::FILE* outFile = open_memstream(&outBuf, &outSize);
     std::FILE* errFile = open_memstream(&errBuf, &errSize);
+    if (in == nullptr || outFile == nullptr || errFile == nullptr) {
+        for (std::FILE* stream : {in, outFile, errFile})
+            if (stream != nullptr)
+                std::fclose(stream);
+        std::free(outBuf);
+        std::free(errBuf);
+        out.clear();
+        err = "(the test could not open its memory streams)";
+        return -1;
+    }
     const int status = RunBatchCommand(static_cast<int>(args.size()), const_cast<char**>(args.data()), in, outFile,
                                        errFile, NumberFormat{});
     std::fclose(in);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,24 @@ struct WindowFixture {
 
 }  // namespace tavik::testing
 
+namespace tavik::testing {
+
+// Every window test works in a temporary folder of its own (its working
+// directory, where the program writes its data file): where none can be
+// made, the run fails at once with a message, before any test could write
+// into the folder it was started in.
+inline bool TemporaryFoldersWork()
+{
+    const QTemporaryDir probe;
+    if (probe.isValid())
+        return true;
+    std::fprintf(stderr, "FAIL: cannot make a temporary folder in %s: %s\n", qPrintable(QDir::tempPath()),
+                 qPrintable(probe.errorString()));
+    return false;
+}
+
+}  // namespace tavik::testing
+
 // Runs a Qt Test class with the application object in place.
 #define TAVIK_GUI_TEST_MAIN(TestClass)                                     \
     int main(int argc, char** argv)                                        \
@@ -74,6 +93,8 @@ struct WindowFixture {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                \
             qputenv("QT_QPA_PLATFORM", "offscreen");                       \
         const auto application = tavik::StartApplication(argc, argv);     \
+        if (!tavik::testing::TemporaryFoldersWork())                       \
+            return 1;                                                      \
         TestClass test;                                                    \
         return QTest::qExec(&test, argc, argv);                            \
     }
