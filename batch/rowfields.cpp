@@ -138,7 +138,10 @@ RowStar ReadRowStar(const RowNumbers& n, NumberFormat format)
         star.rc = (n[Field::RaHours] + n[Field::RaMinutes] / 60.0 + n[Field::RaSeconds] / 3600.0) * 15.0 * ERFA_DD2R;
         const CatalogueAngle dec = CatalogueDegrees(n[Field::DecDegrees], n[Field::DecMinutes], n[Field::DecSeconds]);
         if (dec.ambiguousPart >= 0) {
-            const auto Num = [format](double value) { return FloatToStr(value, format); };
+            // As typed: "-0" keeps its minus.
+            const auto Num = [format](double value) {
+                return value == 0.0 && std::signbit(value) ? std::string("-0") : FloatToStr(value, format);
+            };
             static constexpr const char* kParts[] = {"degrees", "minutes", "seconds"};
             throw FieldError("declination " + Num(n[Field::DecDegrees]) + " " + Num(n[Field::DecMinutes]) + " " +
                              Num(n[Field::DecSeconds]) + ": the sign of its " + kParts[dec.ambiguousPart] +
