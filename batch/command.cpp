@@ -14,6 +14,7 @@
 #include "batch/stars.h"
 #include "batch/zone.h"
 #include "sky/eop.h"
+#include "sky/ephemeris.h"
 #include "tavik/version.h"
 
 namespace tavik {
@@ -34,10 +35,11 @@ const char* const kBatchHelp =
     "the fourteen input texts separated by TABs: year, month, day, hours,\n"
     "minutes, time zone, latitude, longitude, right ascension hours, minutes,\n"
     "seconds, declination degrees, minutes, seconds.  Each gives one output\n"
-    "line: the results separated by TABs, or 'error: ' and the text the window\n"
-    "would show.  A line that is empty or starts with '#' is written out as it\n"
-    "is; a UTF-8 byte-order mark at the start is skipped.  Numbers are read and\n"
-    "written with the locale's decimal separator (LC_ALL=C gives '.').\n"
+    "line (with --events, one a night): the results separated by TABs, or\n"
+    "'error: ' and the text the window would show.  A line that is empty or\n"
+    "starts with '#' is written out as it is; a UTF-8 byte-order mark at the\n"
+    "start is skipped.  Numbers are read and written with the locale's decimal\n"
+    "separator (LC_ALL=C gives '.').\n"
     "\n"
     "Modes:\n"
     "  (none)      the window's calculation: julian day, days since epoch,\n"
@@ -75,6 +77,9 @@ const char* const kBatchHelp =
     "  --list-stars       print the named stars as TSV and exit\n"
     "  --eop FILE         UT1 - UTC and polar motion from an IERS file\n"
     "  --pressure HPA     air pressure for refraction (default 0: none)\n"
+    "  --ephemeris NAME   the bodies from de405 (JPL's DE405, the default where\n"
+    "                     it is installed; ERFA's theories outside 1960-2059)\n"
+    "                     or erfa (ERFA's theories)\n"
     "  --                 end of options\n"
     "\n"
     "Exit status: 0 when every line completed, 1 when any line stopped with an\n"
@@ -184,6 +189,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     ZoneChoice zoneChoice = ZoneChoice::Refuse;
     bool utc = false;
     bool header = false;
+    std::string_view ephemerisName;  // empty: DE405 where installed
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
@@ -281,6 +287,16 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
             settingGiven = "--tz";
             continue;
         }
+        match = MatchOption("--ephemeris", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--ephemeris' needs de405 or erfa");
+        if (match == OptionMatch::Value) {
+            if (value != "de405" && value != "erfa")
+                return UsageError(err, "option '--ephemeris' needs de405 or erfa, not '" + Echoed(value) + "'");
+            ephemerisName = value;
+            settingGiven = "--ephemeris";
+            continue;
+        }
         match = MatchOption("--columns", argc, argv, k, value);
         if (match == OptionMatch::Missing)
             return UsageError(err, "option '--columns' needs a list of columns");
@@ -351,6 +367,20 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         }
         mode.settings.earthOrientation = std::move(table);
     }
+    std::shared_ptr<const Ephemeris> ephemeris;
+    if (events && ephemerisName != "erfa") {
+        // Mapped once, shared by every job; a millisecond's work is only
+        // done for a row that names a body.
+        std::string error;
+        ephemeris = Ephemeris::OpenInstalled(error);
+        if (ephemeris == nullptr && ephemerisName == "de405") {
+            std::fprintf(err, "tavik-calc: --ephemeris de405: %s; installing casacore-data-jpl-de405 brings DE405\n",
+                         error.c_str());
+            return 2;
+        }
+        if (ephemeris == nullptr)
+            std::fputs(Ephemeris::MissingNote("tavik-calc", error).c_str(), err);
+    }
     if (files.empty())
         files.push_back("-");
 
@@ -382,6 +412,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         bool readFailed = false;
         if (events) {
             eventSettings.precise = mode.settings;
+            eventSettings.precise.ephemeris = ephemeris;
             allCompleted = ProcessEventStream(file, out, readFailed, eventSettings, format, options) && allCompleted;
         } else {
             allCompleted = ProcessStream(file, out, readFailed, mode, options) && allCompleted;

@@ -107,7 +107,10 @@ struct EventRows::Row {
 };
 
 EventRows::EventRows(const EventSettings& settings, NumberFormat format)
-    : settings_(settings), format_(format), sky_(sky::Orientation{settings.precise.earthOrientation, {settings.precise.dut1, 0.0, 0.0}})
+    : settings_(settings),
+      format_(format),
+      sky_(sky::Orientation{settings.precise.earthOrientation, {settings.precise.dut1, 0.0, 0.0}},
+           settings.precise.ephemeris)
 {
     twilights_ = std::any_of(settings_.columns.begin(), settings_.columns.end(), IsTwilight);
     if (std::isnan(settings_.horizon))
@@ -246,6 +249,10 @@ bool EventRows::AppendWindow(const Row& row, const sky::Result<const sky::Window
             break;
         case EventColumn::CivilDawn:
             appendTwilight(0, true);
+            break;
+        case EventColumn::Ephemeris:
+            if (std::holds_alternative<Body>(row.target))
+                out += EphemerisSourceName(window.ephemeris);
             break;
         }
     }

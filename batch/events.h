@@ -52,13 +52,15 @@ enum class EventColumn : std::uint8_t {
     AstronomicalDawn,
     NauticalDawn,
     CivilDawn,
+    Ephemeris,
 };
 using EventColumns = std::vector<EventColumn>;
 
 // The columns' names in --columns, in the order of the enum.
 inline constexpr const char* kEventColumnNames[] = {
     "rise",       "rise_az",       "transit",    "transit_alt",   "set",           "set_az",     "state",
-    "civil_dusk", "nautical_dusk", "astro_dusk", "astro_dawn", "nautical_dawn", "civil_dawn"};
+    "civil_dusk", "nautical_dusk", "astro_dusk", "astro_dawn", "nautical_dawn", "civil_dawn",
+    "ephemeris"};
 
 // rise, rise_az, transit, transit_alt, set, set_az: the output without
 // --columns.

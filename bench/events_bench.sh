@@ -2,7 +2,9 @@
 # Benchmarks of tavik-calc --events: the Google benchmarks of the solver
 # against a bisection on eraAtco13 per instant (bench/events_bench.cpp),
 # then the real program with hyperfine on 1,000 stars x 3,650 nights (one
-# site, text in and out) and the Sun's twilights over 3,650 nights, its peak
+# site, text in and out) and the Sun's twilights over 3,650 nights, the
+# nine bodies over 365 nights from DE405 and from ERFA's theories side by
+# side (one job; the goal: DE405 not slower than 1.5 times ERFA's), its peak
 # memory for more nights and more rows, and astroplan's rise, set and
 # transit on the same stars (bench/astroplan_events.py).
 #
@@ -49,6 +51,9 @@ with open(sys.argv[1] + "/stars100.tsv", "w") as f:
     f.writelines(open(sys.argv[1] + "/stars1000.tsv").readlines()[:100])
 with open(sys.argv[1] + "/sun.tsv", "w") as f:
     f.write("2027\t1\t1\t12\t0\t1\t50\t10\tsun\n")
+with open(sys.argv[1] + "/bodies.tsv", "w") as f:
+    for body in ("sun", "moon", "mercury", "venus", "mars", "jupiter", "saturn", "uranus", "neptune"):
+        f.write(f"2027\t1\t1\t12\t0\t1\t50\t10\t{body}\n")
 PY
 
 echo
@@ -57,6 +62,12 @@ twilights=rise,transit,set,civil_dusk,nautical_dusk,astro_dusk,astro_dawn,nautic
 LC_ALL=C hyperfine --style basic --runs $runs \
     "$calc --events --nights 3650 $data/stars1000.tsv >/dev/null" \
     "$calc --events --nights 3650 --columns $twilights $data/sun.tsv >/dev/null"
+
+echo
+echo "== the nine bodies x 365 nights, DE405 and ERFA's theories (hyperfine, one job)"
+LC_ALL=C hyperfine --style basic --runs $((runs * 3)) \
+    "$calc --events --jobs 1 --nights 365 --ephemeris de405 $data/bodies.tsv >/dev/null" \
+    "$calc --events --jobs 1 --nights 365 --ephemeris erfa $data/bodies.tsv >/dev/null"
 
 echo
 echo "== peak memory (KB): 100 stars x 365 and x 3,650 nights, 1,000 stars x 365 nights"

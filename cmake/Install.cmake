@@ -96,6 +96,18 @@ if(TAVIK_BUILD_GUI)
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
           RENAME "${TAVIK_APP_ID}.svg")
   tavik_install_man(tavik.1)
+  # tavik-sky: its entry, icon and manual page.
+  install(FILES "${_tavik_desktop_dir}/org.tavik.TavikSky.desktop"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  foreach(size IN ITEMS 32 48 64 128 256)
+    install(FILES "${PROJECT_SOURCE_DIR}/assets/tavik-sky-${size}.png"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+            RENAME "org.tavik.TavikSky.png")
+  endforeach()
+  install(FILES "${PROJECT_SOURCE_DIR}/assets/tavik-sky.svg"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+          RENAME "org.tavik.TavikSky.svg")
+  tavik_install_man(tavik-sky.1)
 endif()
 if(TAVIK_BUILD_BATCH)
   tavik_install_man(tavik-calc.1)
@@ -134,12 +146,21 @@ The window (tavik) shows inputs and results side by side, prints them,
 collects them in a data file for the session and prints that file page by
 page. The batch tool tavik-calc computes many rows of tab-separated input
 exactly as the window does, or (--precise) observed places to the
-milliarcsecond with ERFA.")
+milliarcsecond with ERFA, and (--events) rise, transit and set; the Sun,
+the Moon and the planets come from JPL's DE405 (1960 to 2059). The
+observing window (tavik-sky) picks the site by city with its time zone and
+summer time and shows, for a list of objects, rise, transit and set,
+twilight, the Moon, the span of the night each can be observed, and an
+altitude chart of the night.")
 # Library packages from dpkg-shlibdeps; the window's font and Qt's Wayland
-# plugin (a native window on Wayland desktops) besides.
+# plugin (a native window on Wayland desktops) and the tz database (the
+# cities and zones of tavik-sky) besides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-wayland")
-# The manual pages need man to be read; a minimal system has none.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-wayland, tzdata")
+# The manual pages need man to be read; a minimal system has none.  The
+# package carries DE405 converted (usr/share/tavik/de405.eph, from
+# casacore-data-jpl-de405 at build time): the programs never read Debian's
+# table, so they neither depend on nor recommend it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db")
 
 include(CPack)

@@ -31,6 +31,7 @@ struct HeldMessage {
 std::mutex heldMutex;
 std::vector<HeldMessage> held;
 QtMessageHandler previousHandler = nullptr;
+const char* programName = "tavik";
 
 // Qt ends with this fatal message when no platform plugin could start: for
 // the usual one (xcb) that is a display that is missing or cannot be opened.
@@ -40,7 +41,7 @@ void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const 
 {
     if (type == QtFatalMsg && text.contains(QLatin1String(kNoPlatform))) {
         const std::string line = NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                                                  std::getenv("WAYLAND_DISPLAY"), WaylandPluginInstalled());
+                                                  std::getenv("WAYLAND_DISPLAY"), WaylandPluginInstalled(), programName);
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
         std::_Exit(1);
@@ -79,7 +80,8 @@ bool WaylandPluginInstalled()
     return false;
 }
 
-std::string NoDisplayMessage(const char* platform, const char* display, const char* wayland, bool waylandPlugin)
+std::string NoDisplayMessage(const char* platform, const char* display, const char* wayland, bool waylandPlugin,
+                             const char* program)
 {
     const bool waylandAsked = isSet(platform) ? std::string(platform).find("wayland") != std::string::npos
                                               : isSet(wayland) && !isSet(display);
@@ -101,22 +103,23 @@ std::string NoDisplayMessage(const char* platform, const char* display, const ch
     } else {
         what = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
-    return "tavik: " + what +
+    return std::string(program) + ": " + what +
            "; run it from a desktop session, over \"ssh -X\", or with scripts/run.sh from a "
            "source checkout, which gives it a virtual display that only you can view";
 }
 
-std::string FallbackToXMessage(const char* display, const char* wayland, bool waylandPlugin)
+std::string FallbackToXMessage(const char* display, const char* wayland, bool waylandPlugin, const char* program)
 {
     const std::string x = std::string("the X display \"") + (isSet(display) ? display : "") + "\" (DISPLAY)";
     if (!waylandPlugin)
-        return "tavik: the Qt Wayland plugin is not installed (Debian: qt6-wayland); using " + x;
-    return std::string("tavik: cannot open the display \"") + (isSet(wayland) ? wayland : "") +
+        return std::string(program) + ": the Qt Wayland plugin is not installed (Debian: qt6-wayland); using " + x;
+    return std::string(program) + ": cannot open the display \"" + (isSet(wayland) ? wayland : "") +
            "\" (WAYLAND_DISPLAY); using " + x;
 }
 
-std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv)
+std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv, const char* program)
 {
+    programName = program;
     // qInstallMessageHandler returns Qt's default handler when none was set.
     previousHandler = qInstallMessageHandler(holdWhileStarting);
     auto application = std::make_unique<QApplication>(argc, argv);
@@ -144,7 +147,7 @@ std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv)
     }
     if (fellBack) {
         const std::string line =
-            FallbackToXMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), WaylandPluginInstalled());
+            FallbackToXMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), WaylandPluginInstalled(), programName);
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
     }

@@ -30,13 +30,16 @@ namespace tavik {
 //      WAYLAND_DISPLAY with no DISPLAY, or the platform "wayland" asked for)
 //      and the plugin is missing, the line names the missing plugin: the
 //      display may be fine.
-std::string NoDisplayMessage(const char* platform, const char* display, const char* wayland, bool waylandPlugin);
+//   program   the program's name that starts the line ("tavik")
+std::string NoDisplayMessage(const char* platform, const char* display, const char* wayland, bool waylandPlugin,
+                             const char* program = "tavik");
 
 // The one line written when Qt could not use the Wayland display in
 // WAYLAND_DISPLAY and started on the X display in DISPLAY instead: it says
 // why (the plugin missing, or the display not opened) and that the X
 // display is used.  Same arguments as NoDisplayMessage.
-std::string FallbackToXMessage(const char* display, const char* wayland, bool waylandPlugin);
+std::string FallbackToXMessage(const char* display, const char* wayland, bool waylandPlugin,
+                               const char* program = "tavik");
 
 // Whether Qt's Wayland platform plugin is where Qt looks for platform
 // plugins (QT_QPA_PLATFORM_PLUGIN_PATH, then its library paths).
@@ -48,7 +51,8 @@ bool WaylandPluginInstalled();
 // status 1.  Qt's own messages while it starts are held back and passed on
 // only when it starts, so the user sees either a window or that one line;
 // Qt's lines about a Wayland plugin it could not use, when it then started
-// on X, become the one line of FallbackToXMessage.
-std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv);
+// on X, become the one line of FallbackToXMessage.  `program` starts the
+// lines.
+std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv, const char* program = "tavik");
 
 }  // namespace tavik

@@ -59,7 +59,10 @@ for f in /usr/bin/tavik /usr/bin/tavik-calc /usr/share/tavik/Tavik.hlp \
     /usr/share/applications/org.tavik.Tavik.desktop /usr/share/metainfo/org.tavik.Tavik.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/org.tavik.Tavik.svg /usr/share/icons/hicolor/48x48/apps/org.tavik.Tavik.png \
     /usr/share/man/man1/tavik.1.gz /usr/share/man/man1/tavik-calc.1.gz \
-    /usr/share/doc/tavik/copyright /usr/share/doc/tavik/changelog.gz; do
+    /usr/bin/tavik-sky /usr/share/applications/org.tavik.TavikSky.desktop \
+    /usr/share/icons/hicolor/scalable/apps/org.tavik.TavikSky.svg /usr/share/icons/hicolor/48x48/apps/org.tavik.TavikSky.png \
+    /usr/share/man/man1/tavik-sky.1.gz \
+    /usr/share/doc/tavik/copyright /usr/share/doc/tavik/changelog.gz /usr/share/tavik/de405.eph; do
     [[ -f $f ]] || fail "the package has no $f"
 done
 
@@ -71,13 +74,17 @@ if (cd "$work/calc" && bash "$work/example.sh") >"$work/example.got" 2>"$work/ex
 else
     fail "README example: tavik-calc printed '$(cat "$work/example.got" "$work/example.err")', the README says '$(cat "$work/example.want")'"
 fi
+# DE405 comes with the package: the Moon's events from it, nothing on stderr.
+got=$(printf '2027\t3\t14\t12\t0\t1\t50\t10\tmoon\n' | tavik-calc --events --columns ephemeris 2>&1)
+[[ $got == de405 ]] && say "tavik-calc --events: the Moon from DE405" ||
+    fail "tavik-calc --events --columns ephemeris printed '$got' for the Moon, expected 'de405'"
 got=$(tavik-calc --version 2>&1)
 [[ $got == "tavik-calc $version" ]] && say "tavik-calc --version: $got" ||
     fail "tavik-calc --version printed '$got', expected 'tavik-calc $version'"
 # The manual pages, through man (man-db, which the package recommends): man
 # finds each by its name and shows it (from the file it found: a page shown
 # by name would also be kept formatted in man's cache, /var/cache/man).
-for page in tavik tavik-calc; do
+for page in tavik tavik-calc tavik-sky; do
     if found=$(man -w "$page" 2>"$work/man.err") && man -P cat -l "$found" 2>>"$work/man.err" | grep -q '^NAME'; then
         say "man $page: shows $found"
     else
@@ -124,6 +131,19 @@ if [[ -n $win ]]; then
 else
     fail "tavik: no window captioned Kestrane within 60 s"
     cat "$work/tavik.log"
+fi
+kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
+# tavik-sky as its menu entry starts it, with the home's own settings.
+start=$(now)
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/org.tavik.TavikSky.desktop)
+(cd "$work/run" && HOME=$work/home exec $exec_line) >"$work/tavik-sky.log" 2>&1 &
+app=$!
+win=$(timeout 60 xdotool search --sync --onlyvisible --name 'Tavik Sky$' 2>/dev/null | head -n 1)
+if [[ -n $win ]]; then
+    say "tavik-sky: window '$(xdotool getwindowname "$win")' shown $(since "$start") s after start from its menu entry"
+else
+    fail "tavik-sky: no window titled Tavik Sky within 60 s"
+    cat "$work/tavik-sky.log"
 fi
 kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
 kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null

@@ -32,12 +32,14 @@ for arg in "$@"; do
     esac
 done
 
-# Build and run.
+# Build and run.  JPL's DE405 comes from Debian's casacore table, converted
+# once by the build with casacore's own reader (cmake/De405.cmake).
 run_pkgs=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev tzdata
     liberfa-dev
     libhowardhinnant-date-dev tzdata
+    casacore-data-jpl-de405 python3-casacore
     fonts-liberation fonts-dejavu-core
     x11-utils
     qt6-wayland
@@ -52,9 +54,11 @@ headless_pkgs=(xvfb xauth x11-xserver-utils x11vnc)
 # figures (the tests use these too), Astropy for the precise mode's plan
 # against its AltAz, tools/astropy_compare.py and tests/bodies_astropy.py,
 # astroplan for the events' rise and set against its planner
-# (bench/events_bench.sh).
+# (bench/events_bench.sh); skyfield and jplephem for the bodies and their
+# events against DE405 (tests/bodies_skyfield.py, tools/events_skyfield.py).
 bench_pkgs=(
     libbenchmark-dev hyperfine python3 python3-astropy python3-astroplan
+    python3-skyfield python3-jplephem
     xvfb libxcb-damage0-dev poppler-utils
 )
 

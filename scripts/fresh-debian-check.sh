@@ -349,7 +349,10 @@ if [[ $do_run -eq 1 ]]; then
         window=""
         if [[ -n $app_pid ]]; then
             display=$(tr '\0' '\n' <"/proc/$app_pid/environ" | sed -n 's/^DISPLAY=//p')
-            window=$(in_root xwininfo -display "$display" -root -tree 2>/dev/null | grep '"Kestrane"' || true)
+            # The display takes only clients with its cookie: the program's.
+            xauthority=$(tr '\0' '\n' <"/proc/$app_pid/environ" | sed -n 's/^XAUTHORITY=//p')
+            window=$(in_root env XAUTHORITY="$xauthority" xwininfo -display "$display" -root -tree 2>/dev/null |
+                grep '"Kestrane"' || true)
         fi
         if [[ -z $app_pid ]]; then
             failed=1

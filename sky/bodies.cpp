@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "sky/ephemeris.h"
 #include "sky/observed.h"
 
 namespace tavik {
@@ -81,7 +82,51 @@ double LightTime(const double p0[3], const double v[3], double tau0, const doubl
     return tau;
 }
 
-BodyDirection Direction(Body body, double tt1, double tt2, const double observer[3], const EarthState& earth) noexcept
+// JPL's item of a body other than the Moon.
+EphemerisItem ItemOf(Body body) noexcept
+{
+    switch (body) {
+    case Body::Sun: return EphemerisItem::Sun;
+    case Body::Mercury: return EphemerisItem::Mercury;
+    case Body::Venus: return EphemerisItem::Venus;
+    case Body::Mars: return EphemerisItem::Mars;
+    case Body::Jupiter: return EphemerisItem::Jupiter;
+    case Body::Saturn: return EphemerisItem::Saturn;
+    case Body::Uranus: return EphemerisItem::Uranus;
+    default: return EphemerisItem::Neptune;
+    }
+}
+
+// The body's barycentric position at emission from DE405, the light time
+// solved by evaluating the ephemeris at t - tau (TDB) until tau changes by
+// less than the tolerance (four or five evaluations).
+void EmittedFromEphemeris(const Ephemeris& ephemeris, Body body, double tt1, double tdb2, const double observer[3],
+                          double emitted[3]) noexcept
+{
+    double tau = 0.0;
+    for (int k = 0; k < 20; ++k) {
+        double pv[2][3];
+        if (body == Body::Moon) {
+            double earth[2][3];
+            ephemeris.EarthAndMoon(tt1, tdb2 - tau, earth, pv);
+        } else {
+            ephemeris.Item(ItemOf(body), tt1, tdb2 - tau, pv);
+        }
+        double p[3];
+        for (int i = 0; i < 3; ++i) {
+            emitted[i] = pv[0][i];
+            p[i] = pv[0][i] - observer[i];
+        }
+        const double next = Norm(p) / kLightAuPerDay;
+        const bool done = std::fabs(next - tau) < kLightTimeTolerance;
+        tau = next;
+        if (done)
+            break;
+    }
+}
+
+BodyDirection Direction(Body body, double tt1, double tt2, const double observer[3], const EarthState& earth,
+                        const Ephemeris* ephemeris, double tdbMinusTt) noexcept
 {
     // The Sun's barycentric position and velocity at t.
     double sun[3], sunVelocity[3];
@@ -92,40 +137,44 @@ BodyDirection Direction(Body body, double tt1, double tt2, const double observer
 
     // The body at emission (barycentric).
     double emitted[3];
-    switch (body) {
-    case Body::Sun:
-        (void)LightTime(sun, sunVelocity, 0.0, observer, emitted);
-        break;
-    case Body::Moon: {
-        double moon[2][3];
-        eraMoon98(tt1, tt2, moon);
-        double p[3], v[3];
-        for (int i = 0; i < 3; ++i) {
-            p[i] = moon[0][i] + earth.barycentric[i];
-            v[i] = moon[1][i] + earth.velocity[i];
+    if (ephemeris != nullptr)
+        EmittedFromEphemeris(*ephemeris, body, tt1, tt2 + tdbMinusTt, observer, emitted);
+    else {
+        switch (body) {
+        case Body::Sun:
+            (void)LightTime(sun, sunVelocity, 0.0, observer, emitted);
+            break;
+        case Body::Moon: {
+            double moon[2][3];
+            eraMoon98(tt1, tt2, moon);
+            double p[3], v[3];
+            for (int i = 0; i < 3; ++i) {
+                p[i] = moon[0][i] + earth.barycentric[i];
+                v[i] = moon[1][i] + earth.velocity[i];
+            }
+            (void)LightTime(p, v, 0.0, observer, emitted);
+            break;
         }
-        (void)LightTime(p, v, 0.0, observer, emitted);
-        break;
-    }
-    default: {
-        // First the light time of the planet where it is at t, then the
-        // planet at t less that, and the last few seconds on a straight line.
-        const int number = PlanetNumber(body);
-        double planet[2][3];
-        (void)eraPlan94(tt1, tt2, number, planet);
-        double p[3];
-        for (int i = 0; i < 3; ++i)
-            p[i] = planet[0][i] + sun[i] - observer[i];
-        const double tau0 = Norm(p) / kLightAuPerDay;
-        (void)eraPlan94(tt1, tt2 - tau0, number, planet);
-        double v[3];
-        for (int i = 0; i < 3; ++i) {
-            p[i] = planet[0][i] + sun[i] - tau0 * sunVelocity[i];
-            v[i] = planet[1][i] + sunVelocity[i];
+        default: {
+            // First the light time of the planet where it is at t, then the
+            // planet at t less that, and the last few seconds on a straight line.
+            const int number = PlanetNumber(body);
+            double planet[2][3];
+            (void)eraPlan94(tt1, tt2, number, planet);
+            double p[3];
+            for (int i = 0; i < 3; ++i)
+                p[i] = planet[0][i] + sun[i] - observer[i];
+            const double tau0 = Norm(p) / kLightAuPerDay;
+            (void)eraPlan94(tt1, tt2 - tau0, number, planet);
+            double v[3];
+            for (int i = 0; i < 3; ++i) {
+                p[i] = planet[0][i] + sun[i] - tau0 * sunVelocity[i];
+                v[i] = planet[1][i] + sunVelocity[i];
+            }
+            (void)LightTime(p, v, tau0, observer, emitted);
+            break;
         }
-        (void)LightTime(p, v, tau0, observer, emitted);
-        break;
-    }
+        }
     }
 
     // Topocentric astrometric direction and distance.
@@ -176,6 +225,18 @@ BodyDirection Direction(Body body, double tt1, double tt2, const double observer
 
 }  // namespace
 
+double EarthFromEphemeris(const Ephemeris* ephemeris, double tt1, double tt2, double heliocentric[2][3],
+                          double barycentric[2][3]) noexcept
+{
+    if (ephemeris == nullptr) {
+        (void)eraEpv00(tt1, tt2, heliocentric, barycentric);
+        return 0.0;
+    }
+    const double tdbMinusTt = Ephemeris::TdbMinusTt(tt1, tt2);
+    ephemeris->Earth(tt1, tt2 + tdbMinusTt, heliocentric, barycentric);
+    return tdbMinusTt;
+}
+
 std::optional<Body> BodyFromName(std::string_view name)
 {
     // Any mix of cases ("Sun", "MOON"), as an observer may write a name;
@@ -196,12 +257,13 @@ const char* BodyName(Body body)
     return index < kNames.size() ? kNames[index] : "";
 }
 
-BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observerBarycentric[3])
+BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observerBarycentric[3],
+                          const Ephemeris* ephemeris)
 {
     double heliocentric[2][3], barycentric[2][3];
-    (void)eraEpv00(tt1, tt2, heliocentric, barycentric);
+    const double tdbMinusTt = EarthFromEphemeris(ephemeris, tt1, tt2, heliocentric, barycentric);
     const EarthState earth{barycentric[0], barycentric[1], heliocentric[0], heliocentric[1]};
-    return Direction(body, tt1, tt2, observerBarycentric, earth);
+    return Direction(body, tt1, tt2, observerBarycentric, earth, ephemeris, tdbMinusTt);
 }
 
 BodyDirection ObserveBody(Body body, const ObservedPlace& place)
@@ -210,7 +272,7 @@ BodyDirection ObserveBody(Body body, const ObservedPlace& place)
     place.PreparedTT(tt1, tt2);
     const EarthState earth{place.EarthBarycentricPosition(), place.EarthBarycentricVelocity(),
                            place.EarthHeliocentricPosition(), place.EarthHeliocentricVelocity()};
-    return Direction(body, tt1, tt2, place.ObserverBarycentric(), earth);
+    return Direction(body, tt1, tt2, place.ObserverBarycentric(), earth, place.BodyEphemeris(), place.TdbMinusTt());
 }
 
 }  // namespace tavik

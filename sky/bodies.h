@@ -1,7 +1,7 @@
 // The Sun, the Moon and the planets seen from a terrestrial observer, from
-// ERFA's ephemerides (eraEpv00, eraMoon98, eraPlan94), as directions the
-// observed-place model (ObservedPlace::Observe) turns into altitude and
-// azimuth.
+// JPL's DE405 (Ephemeris) or ERFA's theories (eraEpv00, eraMoon98,
+// eraPlan94), as directions the observed-place model
+// (ObservedPlace::Observe) turns into altitude and azimuth.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 namespace tavik {
 
+class Ephemeris;
 class ObservedPlace;
 
 enum class Body : std::uint8_t { Sun, Moon, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune };
@@ -33,20 +34,28 @@ struct BodyDirection {
 //
 // Given:
 //    body                 the body
-//    tt1, tt2             TT as a two-part Julian Date (TDB taken as TT, as
-//                         the observed-place model does)
+//    tt1, tt2             TT as a two-part Julian Date
 //    observerBarycentric  the observer's barycentric position at that
 //                         instant (au, BCRS; ObservedPlace::ObserverBarycentric)
+//    ephemeris            DE405, or null for ERFA's theories; the caller
+//                         has checked that it covers the instant
+//                         (Ephemeris::Covers)
 // Returned (function value):
 //    the direction, distance and semidiameter
 //
 // Notes:
-// 1) Barycentric positions: the Sun is eraEpv00's Earth barycentric minus
-//    its heliocentric position; the Moon eraMoon98's geocentric position
-//    plus the Earth's barycentric one; a planet eraPlan94's heliocentric
-//    position plus the Sun's barycentric one.  All at TDB = TT.
+// 1) Barycentric positions from DE405: the Sun's, Mercury's and Venus's
+//    own, the barycentres of the systems of Mars to Neptune (the planet's
+//    centre differs by up to about 80 mas for Jupiter, 50 mas for Saturn
+//    as seen from the Earth), the Moon the Earth-Moon barycentre's share
+//    (Ephemeris::EarthAndMoon), at TDB (Ephemeris::TdbMinusTt).  From
+//    ERFA's theories: the Sun is eraEpv00's Earth barycentric minus its
+//    heliocentric position; the Moon eraMoon98's geocentric position plus
+//    the Earth's barycentric one; a planet eraPlan94's heliocentric
+//    position plus the Sun's barycentric one; all at TDB = TT.
 // 2) Light time: the body is taken at t - tau, tau its distance from the
-//    observer's position at t divided by c, solved to 1e-8 s.  The Sun and
+//    observer's position at t divided by c, solved to 1e-8 s.  DE405 is
+//    evaluated at t - tau at each step.  With ERFA's theories the Sun and
 //    the Moon are moved back along their velocity at t (over tau < 9 min;
 //    the curvature of the path is below a metre), a planet is evaluated at
 //    t - tau once and moved along its velocity from there for the last
@@ -74,16 +83,27 @@ struct BodyDirection {
 // 6) ERFA gives the planets for 1000 to 3000 AD (eraPlan94's status +1
 //    outside, not reported here) and the Moon best within a few centuries
 //    of 2000; the directions stay finite at any date.
-// 7) This evaluates eraEpv00 (some 25 us); the overload below takes the
-//    Earth from the prepared model instead (about 2 us with the Sun, 4 us
-//    with the Moon): an event solver wants that one.
-BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observerBarycentric[3]);
+// 7) This evaluates the Earth's ephemeris (eraEpv00 some 25 us, DE405
+//    about 1 us); the overload below takes the Earth from the prepared
+//    model instead (about 2 us with the Sun, 4 us with the Moon): an event
+//    solver wants that one.
+BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observerBarycentric[3],
+                          const Ephemeris* ephemeris = nullptr);
 
 // The same at the instant `place` has prepared (its TT, the observer's
-// position, and the Earth's position and velocity as the model has them),
-// without evaluating eraEpv00 again: for the Sun no ephemeris is evaluated
-// at all.  The Earth's terms are interpolated (ObservedPlace::Prepare,
-// note 2) to 1e-9 au, below 1e-4 arcsec in a body's direction.
+// position, and the Earth's position and velocity as the model has them,
+// from the ephemeris it used: ObservedPlace::BodyEphemeris), without
+// evaluating the Earth again: for the Sun from ERFA no ephemeris is
+// evaluated at all.  The Earth's terms are interpolated
+// (ObservedPlace::Prepare, note 2) to 1e-9 au, below 1e-4 arcsec in a
+// body's direction.
 BodyDirection ObserveBody(Body body, const ObservedPlace& place);
+
+// The Earth's heliocentric and barycentric position (au) and velocity
+// (au/d) at TT, as eraEpv00 gives them, from DE405 when `ephemeris` is
+// given (Ephemeris::Earth at TDB), from eraEpv00 otherwise (TDB taken as
+// TT).  Returns TDB - TT (days) as used: Ephemeris::TdbMinusTt, or 0.
+double EarthFromEphemeris(const Ephemeris* ephemeris, double tt1, double tt2, double heliocentric[2][3],
+                        double barycentric[2][3]) noexcept;
 
 }  // namespace tavik

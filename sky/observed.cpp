@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sky/bodies.h"
+
 namespace tavik {
 
 namespace {
@@ -28,9 +30,11 @@ constexpr double kStepsPerDay = 16.0;
 //   the Earth's heliocentric velocity: the velocity's limit; it only moves
 //     the Sun back over its light time (ObserveBody), where 8.39e-10 au/d
 //     is a few centimetres.
+//   TDB - TT: 1e-8 s, a tenth of a millimetre of the Moon's motion.
 constexpr double kAngleLimit = 8.0 * 4.848e-12;
 constexpr double kVelocityLimit = 8.0 * 8.39e-10;
 constexpr double kPositionLimit = 8.0 * 1e-9;
+constexpr double kTimeLimit = 8.0 * 1e-8 / ERFA_DAYSEC;
 
 constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 
@@ -41,12 +45,13 @@ ObservedPlace::ObservedPlace(const PreciseSettings& settings) : settings_(settin
     eraRefco(settings_.pressure, settings_.temperature, settings_.humidity, settings_.wavelength, &refa_, &refb_);
 }
 
-// The slow terms exactly as eraApco13 forms them.
-void ObservedPlace::Evaluate(double tt1, double tt2, SlowTerms& out) noexcept
+// The slow terms exactly as eraApco13 forms them (with DE405's Earth in
+// place of eraEpv00's when `ephemeris` is given).
+void ObservedPlace::Evaluate(const Ephemeris* ephemeris, double tt1, double tt2, SlowTerms& out) noexcept
 {
     double ehpv[2][3], ebpv[2][3];
     double r[3][3];
-    (void)eraEpv00(tt1, tt2, ehpv, ebpv);
+    out.t[kTdbMinusTt] = EarthFromEphemeris(ephemeris, tt1, tt2, ehpv, ebpv);
     for (int i = 0; i < 3; ++i) {
         out.t[i] = ebpv[0][i];
         out.t[3 + i] = ebpv[1][i];
@@ -66,7 +71,7 @@ void ObservedPlace::Evaluate(double tt1, double tt2, SlowTerms& out) noexcept
 void ObservedPlace::EvaluateNode(double index, SlowTerms& out) noexcept
 {
     ++counters_.nodes;
-    Evaluate(ERFA_DJ00, index / kStepsPerDay, out);
+    Evaluate(BodyEphemeris(), ERFA_DJ00, index / kStepsPerDay, out);
 }
 
 // True when the fourth difference f0 - 4 f1 + 6 f2 - 4 f3 + f4 of every term
@@ -83,7 +88,8 @@ bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) 
                              : i < 6                     ? kVelocityLimit
                              : i < 9                     ? kPositionLimit
                              : i < kHeliocentricVelocity ? kAngleLimit
-                                                         : kVelocityLimit;
+                             : i < kTdbMinusTt           ? kVelocityLimit
+                                                         : kTimeLimit;
         const double ratio = std::fabs(a[i] - b[i]) / limit;
         if (!(ratio <= 1.0))
             within = false;
@@ -197,6 +203,18 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     if (status < 0)
         return -1;
 
+    // The Earth's ephemeris for the instant; the nodes and the exact terms
+    // kept are of one of them, so a change (at the edge of DE405's span)
+    // forgets them.
+    const bool de405 = settings_.ephemeris != nullptr && settings_.ephemeris->Covers(tt1, tt2);
+    if (de405 != de405_) {
+        de405_ = de405;
+        haveExact_ = false;
+        for (CachedNode& node : cache_)
+            node.valid = false;
+        checkedBase_ = std::numeric_limits<double>::quiet_NaN();
+    }
+
     SlowTerms interpolated;
     const SlowTerms* slow = &exact_;
     if (haveExact_ && tt1 == exactTt1_ && tt2 == exactTt2_) {
@@ -206,7 +224,7 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
         slow = &interpolated;
     } else {
         ++counters_.exact;
-        Evaluate(tt1, tt2, exact_);
+        Evaluate(BodyEphemeris(), tt1, tt2, exact_);
         haveExact_ = true;
         exactTt1_ = tt1;
         exactTt2_ = tt2;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "sky/eop.h"
+#include "sky/ephemeris.h"
 
 namespace tavik {
 
@@ -30,6 +31,11 @@ struct PreciseSettings {
     double temperature = 15.0; // deg C
     double humidity = 0.5;     // relative, 0 to 1
     double wavelength = 0.55;  // micrometres
+    // JPL's DE405 for the Earth (and the bodies, ObserveBody) at the
+    // instants it covers; null: ERFA's eraEpv00 everywhere.  Stars are
+    // observed with ERFA's Earth, as they always were: their model keeps
+    // this null.
+    std::shared_ptr<const Ephemeris> ephemeris;
 };
 
 // How each instant's parameters were obtained, for benchmarks and tests.
@@ -103,6 +109,16 @@ public:
     const double* EarthBarycentricVelocity() const noexcept { return earth_.t + 3; }
     const double* EarthHeliocentricPosition() const noexcept { return earth_.t + 6; }
     const double* EarthHeliocentricVelocity() const noexcept { return earth_.t + kHeliocentricVelocity; }
+    // TDB - TT at the prepared instant (days; Ephemeris::TdbMinusTt,
+    // interpolated as the Earth is) when the Earth came from DE405, 0
+    // otherwise (ERFA's theories take TDB as TT).
+    double TdbMinusTt() const noexcept { return earth_.t[kTdbMinusTt]; }
+
+    // The ephemeris the prepared instant's Earth came from, and DE405 itself
+    // when that was it (null otherwise): the settings' ephemeris where it
+    // covers the instant (Ephemeris::Covers), ERFA's eraEpv00 elsewhere.
+    EphemerisSource Source() const noexcept { return de405_ ? EphemerisSource::De405 : EphemerisSource::Erfa; }
+    const Ephemeris* BodyEphemeris() const noexcept { return de405_ ? settings_.ephemeris.get() : nullptr; }
 
     // UT1 - UTC and polar motion of the prepared instant.
     const EarthOrientationValues& Orientation() const noexcept { return orientation_; }
@@ -179,15 +195,16 @@ private:
     //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),
     //   [6..8] Earth heliocentric position (au), [9] [10] CIP X, Y, [11] CIO
     //   locator s, [12] equation of the origins (radians), [13..15] Earth
-    //   heliocentric velocity (au/d; for the Sun's light time, ObserveBody).
-    static constexpr int kTermCount = 16;
+    //   heliocentric velocity (au/d; for the Sun's light time, ObserveBody),
+    //   [16] TDB - TT (days; 0 without DE405).
+    static constexpr int kTermCount = 17;
     struct SlowTerms {
         double t[kTermCount];
     };
-    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12, kHeliocentricVelocity = 13 };
+    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12, kHeliocentricVelocity = 13, kTdbMinusTt = 16 };
     static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
 
-    static void Evaluate(double tt1, double tt2, SlowTerms& out) noexcept;
+    static void Evaluate(const Ephemeris* ephemeris, double tt1, double tt2, SlowTerms& out) noexcept;
     // The observed place as a vector in the horizon frame (x south, y east,
     // z up) and its azimuth (radians, north through east, unnormalised).
     void ObservedVector(double rc, double dc, double observed[3], double& azimuth) const noexcept;
@@ -199,6 +216,10 @@ private:
     PreciseSettings settings_;
     double refa_ = 0.0, refb_ = 0.0;
     bool interpolate_ = true;
+
+    // Whether the Earth comes from DE405 (the instant prepared last, and the
+    // cached nodes and exact terms below).
+    bool de405_ = false;
 
     // The call before.
     bool prepared_ = false;

@@ -168,9 +168,9 @@ struct BodyNodes {
 // node holds the deflected direction itself, a smooth function of time (the
 // difference is not: near the Sun it changes as 1 / elongation).
 inline void SetBodyNode(Body body, double tt1, double tt2, const double earthBarycentric[3],
-                 const double earthHeliocentric[3], double x, BodyNodes& nodes)
+                        const double earthHeliocentric[3], double x, const Ephemeris* ephemeris, BodyNodes& nodes)
 {
-    const BodyDirection direction = ObserveBody(body, tt1, tt2, earthBarycentric);
+    const BodyDirection direction = ObserveBody(body, tt1, tt2, earthBarycentric, ephemeris);
     double astrometric[3], sun[3], em, p[3];
     eraS2c(direction.rc, direction.dc, astrometric);
     eraPn(const_cast<double*>(earthHeliocentric), &em, sun);

@@ -114,17 +114,24 @@ struct Frame {
     ObservedPlace::Astrometry astrom{};
     double earthBarycentric[3] = {}, earthHeliocentric[3] = {};  // au
     // The Sun's geocentric astrometric position (au) and radius at the
-    // instant, once asked for.
+    // instant, once asked for, and whether from DE405.
     bool sunKnown = false;
+    bool sunFromDe405 = false;
     double sun[3] = {}, sunRadius = 0.0;
 };
 
 struct Sky::State {
     Orientation orientation;
+    std::shared_ptr<const Ephemeris> ephemeris;  // DE405, or null
     PreciseSettings settings;  // the model's: the orientation, and the last site's height and weather
     ObservedPlace place;       // for Observe (interpolating)
     ObservedPlace exactPlace;  // for the frames (every instant exact)
     std::vector<Frame> ring = std::vector<Frame>(kMinFrameSlots);
+    // The same for the bodies with DE405 (its Earth where it covers the
+    // instant), made for the first body; without DE405 the bodies share the
+    // stars' (eraEpv00's Earth).
+    std::optional<ObservedPlace> bodyPlace, bodyExactPlace;
+    std::vector<Frame> bodyRing;
     double lastUtcDay = std::numeric_limits<double>::quiet_NaN();
     bool lastUtcDayHasStep = false;
     WindowEvents window;  // reused for each window
@@ -137,10 +144,34 @@ struct Sky::State {
         return settings;
     }
 
-    explicit State(Orientation o)
-        : orientation(std::move(o)), settings(SettingsOf(orientation)), place(settings), exactPlace(settings)
+    State(Orientation o, std::shared_ptr<const Ephemeris> e)
+        : orientation(std::move(o)),
+          ephemeris(std::move(e)),
+          settings(SettingsOf(orientation)),
+          place(settings),
+          exactPlace(settings)
     {
         exactPlace.SetInterpolation(false);  // a night's instants are too far apart to share grid nodes
+    }
+
+    // The places and frames of a target: a body's with DE405, or the stars'.
+    bool OwnBodyModel(bool body) const noexcept { return body && ephemeris != nullptr; }
+    ObservedPlace& PlaceFor(bool body)
+    {
+        if (!OwnBodyModel(body))
+            return place;
+        if (!bodyPlace)
+            MakeBodyModel();
+        return *bodyPlace;
+    }
+    void MakeBodyModel()
+    {
+        PreciseSettings bodySettings = settings;
+        bodySettings.ephemeris = ephemeris;
+        bodyPlace.emplace(bodySettings);
+        bodyExactPlace.emplace(bodySettings);
+        bodyExactPlace->SetInterpolation(false);
+        bodyRing.assign(ring.size(), Frame{});
     }
 
     // Takes the site's height and weather; a change forgets the frames.
@@ -160,17 +191,31 @@ struct Sky::State {
         exactPlace.SetInterpolation(false);
         for (Frame& frame : ring)
             frame.valid = false;
+        if (bodyPlace)
+            MakeBodyModel();
     }
 
-    Frame& FrameAt(const Days& days, const Site& site, int index);
+    // Room for `slots` frames in each ring.
+    void Reserve(std::size_t slots)
+    {
+        if (ring.size() < slots)
+            ring.resize(slots);
+        if (bodyPlace && bodyRing.size() < slots)
+            bodyRing.resize(slots);
+    }
+
+    Frame& FrameAt(const Days& days, const Site& site, int index, bool body);
     Status Search(const Site& site, const Target& target, const Days& days, const EventOptions& options, int w);
-    Result<const Frame*> CheckedFrame(const Days& days, const Site& site, int index);
+    Result<const Frame*> CheckedFrame(const Days& days, const Site& site, int index, bool body);
 };
 
-Frame& Sky::State::FrameAt(const Days& days, const Site& site, int index)
+Frame& Sky::State::FrameAt(const Days& days, const Site& site, int index, bool body)
 {
     const double key[4] = {days.date + index, days.clock, site.longitude, site.latitude};
-    Frame& frame = ring[static_cast<std::size_t>(index + 1) % ring.size()];
+    (void)PlaceFor(body);  // makes the bodies' model when it is first needed
+    ObservedPlace& prepared = OwnBodyModel(body) ? *bodyExactPlace : exactPlace;
+    std::vector<Frame>& frames = OwnBodyModel(body) ? bodyRing : ring;
+    Frame& frame = frames[static_cast<std::size_t>(index + 1) % frames.size()];
     if (!frame.valid || !std::equal(std::begin(key), std::end(key), std::begin(frame.key))) {
         double utc1 = key[0], utc2 = key[1];
         double tt1 = 0.0, tt2 = 0.0;
@@ -178,14 +223,14 @@ Frame& Sky::State::FrameAt(const Days& days, const Site& site, int index)
         double tai1, tai2;
         frame.status = eraUtctai(utc1, utc2, &tai1, &tai2) < 0
                            ? -1
-                           : exactPlace.Prepare(utc1, utc2, site.longitude, site.latitude);
+                           : prepared.Prepare(utc1, utc2, site.longitude, site.latitude);
         if (frame.status >= 0) {
             (void)eraTaitt(tai1, tai2, &tt1, &tt2);
-            frame.astrom = exactPlace.Prepared();
-            detail::SeparateDiurnalAberration(exactPlace, site.latitude, frame.astrom);
-            std::copy(exactPlace.EarthBarycentricPosition(), exactPlace.EarthBarycentricPosition() + 3,
+            frame.astrom = prepared.Prepared();
+            detail::SeparateDiurnalAberration(prepared, site.latitude, frame.astrom);
+            std::copy(prepared.EarthBarycentricPosition(), prepared.EarthBarycentricPosition() + 3,
                       frame.earthBarycentric);
-            std::copy(exactPlace.EarthHeliocentricPosition(), exactPlace.EarthHeliocentricPosition() + 3,
+            std::copy(prepared.EarthHeliocentricPosition(), prepared.EarthHeliocentricPosition() + 3,
                       frame.earthHeliocentric);
         }
         frame.sunKnown = false;
@@ -199,9 +244,9 @@ Frame& Sky::State::FrameAt(const Days& days, const Site& site, int index)
     return frame;
 }
 
-Result<const Frame*> Sky::State::CheckedFrame(const Days& days, const Site& site, int index)
+Result<const Frame*> Sky::State::CheckedFrame(const Days& days, const Site& site, int index, bool body)
 {
-    const Frame& frame = FrameAt(days, site, index);
+    const Frame& frame = FrameAt(days, site, index, body);
     const Instant at{frame.utc1, frame.utc2};
     if (frame.status == ObservedPlace::kNoEarthOrientation)
         return MakeError(ErrorCode::NoEarthOrientation, orientation.table->MissingMessage(frame.utc1, frame.utc2), at);
@@ -210,7 +255,10 @@ Result<const Frame*> Sky::State::CheckedFrame(const Days& days, const Site& site
     return &frame;
 }
 
-Sky::Sky(Orientation orientation) : state_(std::make_unique<State>(std::move(orientation))) {}
+Sky::Sky(Orientation orientation, std::shared_ptr<const Ephemeris> ephemeris)
+    : state_(std::make_unique<State>(std::move(orientation), std::move(ephemeris)))
+{
+}
 Sky::~Sky() = default;
 Sky::Sky(Sky&&) noexcept = default;
 Sky& Sky::operator=(Sky&&) noexcept = default;
@@ -243,9 +291,10 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
 {
     // The starts of the window before, this window, the next and the one
     // after.
+    const bool isBody = std::holds_alternative<Body>(target);
     Frame* frame[4];
     for (int k = 0; k < 4; ++k) {
-        Result<const Frame*> checked = CheckedFrame(days, site, w - 1 + k);
+        Result<const Frame*> checked = CheckedFrame(days, site, w - 1 + k, isBody);
         if (!checked)
             return checked.error();
         frame[k] = const_cast<Frame*>(*checked);
@@ -284,6 +333,13 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
     window.tt2 = start.tt2;
     window.length = length;
     window.events.clear();
+    // A body's ephemeris: DE405 where it covers the whole window, ERFA's
+    // theories otherwise.
+    const Ephemeris* de405 = isBody && ephemeris != nullptr && ephemeris->Covers(start.tt1, start.tt2) &&
+                                     ephemeris->Covers(start.tt1, start.tt2 + length)
+                                 ? ephemeris.get()
+                                 : nullptr;
+    window.ephemeris = de405 != nullptr ? EphemerisSource::De405 : EphemerisSource::Erfa;
     const auto utcAt = [&](double t) {
         if (plainWindow)
             return Instant{start.utc1, start.utc2 + t};
@@ -377,12 +433,14 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
         // frame keeps its Sun for the windows around it.
         for (int k = 0; k < 4; ++k) {
             Frame& f = *frame[k];
-            if (!f.sunKnown) {
+            if (!f.sunKnown || f.sunFromDe405 != (de405 != nullptr)) {
                 BodyNodes sun;
-                detail::SetBodyNode(Body::Sun, f.tt1, f.tt2, f.earthBarycentric, f.earthHeliocentric, 0.0, sun);
+                detail::SetBodyNode(Body::Sun, f.tt1, f.tt2, f.earthBarycentric, f.earthHeliocentric, 0.0, de405,
+                                    sun);
                 std::copy(sun.body[0], sun.body[0] + 3, f.sun);
                 f.sunRadius = sun.radius;
                 f.sunKnown = true;
+                f.sunFromDe405 = de405 != nullptr;
             }
             const int j = nodes.count++;
             nodes.x[j] = frames.x[k];
@@ -395,8 +453,8 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
         for (int j = 0; j < count; ++j) {
             const double x = length * j / (count - 1);
             double heliocentric[2][3], barycentric[2][3];
-            (void)eraEpv00(start.tt1, start.tt2 + x, heliocentric, barycentric);
-            detail::SetBodyNode(body, start.tt1, start.tt2 + x, barycentric[0], heliocentric[0], x, nodes);
+            (void)EarthFromEphemeris(de405, start.tt1, start.tt2 + x, heliocentric, barycentric);
+            detail::SetBodyNode(body, start.tt1, start.tt2 + x, barycentric[0], heliocentric[0], x, de405, nodes);
         }
     }
     const bool disc = body == Body::Sun || body == Body::Moon;
@@ -428,9 +486,7 @@ Status Sky::Events(const Site& site, const Target& target, const Days& days, con
             return check;
     State& state = *state_;
     state.Use(site);
-    const std::size_t slots = static_cast<std::size_t>(days.count) + 3;
-    if (state.ring.size() < slots)
-        state.ring.resize(slots);
+    state.Reserve(static_cast<std::size_t>(days.count) + 3);
     for (int w = 0; w < days.count; ++w) {
         const Status searched = state.Search(site, target, days, options, w);
         if (searched)
@@ -467,7 +523,7 @@ Result<Place> Sky::Observe(const Site& site, const Target& target, Instant at)
         return check.error();
     State& state = *state_;
     state.Use(site);
-    ObservedPlace& place = state.place;
+    ObservedPlace& place = state.PlaceFor(std::holds_alternative<Body>(target));
     double tai1, tai2;
     const int status =
         eraUtctai(at.utc1, at.utc2, &tai1, &tai2) < 0 ? -1 : place.Prepare(at.utc1, at.utc2, site.longitude, site.latitude);
@@ -496,6 +552,7 @@ Result<Place> Sky::Observe(const Site& site, const Target& target, Instant at)
         dc = direction.dc;
         out.distance = direction.distance;
         out.semidiameter = direction.semidiameter;
+        out.ephemeris = place.Source();
         if (body == Body::Moon) {
             const BodyDirection sun = ObserveBody(Body::Sun, place);
             double pm[3], ps[3];
@@ -532,22 +589,29 @@ Status Sky::Track(const Site& site, std::span<const Target> targets, Instant sta
         return MakeError(ErrorCode::InvalidArgument, "the step is not above 0 and at most a day, or the span is over a day");
     State& state = *state_;
     state.Use(site);
-    // One window from the start: its frames a day apart, through the ring.
+    // One window from the start: its frames a day apart, through the ring
+    // (the stars', and the bodies' with DE405).
     const Days days{start.utc1, start.utc2, 1};
-    const std::size_t slots = 4;
-    if (state.ring.size() < slots)
-        state.ring.resize(slots);
-    Frame* frame[4];
-    for (int k = 0; k < 4; ++k) {
-        Result<const Frame*> checked = state.CheckedFrame(days, site, k - 1);
-        if (!checked)
-            return checked.error();
-        frame[k] = const_cast<Frame*>(*checked);
-    }
-    WindowFrames frames{};
-    for (int k = 0; k < 4; ++k) {
-        frames.astrom[k] = &frame[k]->astrom;
-        frames.x[k] = (frame[k]->tt1 - frame[1]->tt1) + (frame[k]->tt2 - frame[1]->tt2);
+    state.Reserve(4);
+    Frame* starFrame[4];
+    Frame* bodyFrame[4];
+    WindowFrames starFrames{}, bodyFrames{};
+    for (const bool body : {false, true}) {
+        if (body && !std::any_of(targets.begin(), targets.end(),
+                                 [](const Target& t) { return std::holds_alternative<Body>(t); }))
+            break;
+        Frame** frame = body ? bodyFrame : starFrame;
+        WindowFrames& frames = body ? bodyFrames : starFrames;
+        for (int k = 0; k < 4; ++k) {
+            Result<const Frame*> checked = state.CheckedFrame(days, site, k - 1, body);
+            if (!checked)
+                return checked.error();
+            frame[k] = const_cast<Frame*>(*checked);
+        }
+        for (int k = 0; k < 4; ++k) {
+            frames.astrom[k] = &frame[k]->astrom;
+            frames.x[k] = (frame[k]->tt1 - frame[1]->tt1) + (frame[k]->tt2 - frame[1]->tt2);
+        }
     }
     out.resize(targets.size() * static_cast<std::size_t>(count));
     const bool refraction = state.settings.pressure > 0.0;
@@ -563,26 +627,31 @@ Status Sky::Track(const Site& site, std::span<const Target> targets, Instant sta
         if (const Star* star = std::get_if<Star>(&targets[j])) {
             double rc = star->ra, dc = star->dec;
             if (star->pmRa != 0.0 || star->pmDec != 0.0 || star->parallax != 0.0 || star->radialVelocity != 0.0) {
-                const double pmt = ((frame[1]->tt1 - ERFA_DJ00) + frame[1]->tt2) / ERFA_DJY;
+                const double pmt = ((starFrame[1]->tt1 - ERFA_DJ00) + starFrame[1]->tt2) / ERFA_DJY;
                 double p[3];
                 eraPmpx(star->ra, star->dec, star->pmRa, star->pmDec, star->parallax, star->radialVelocity, pmt,
-                        frame[1]->earthBarycentric, p);
+                        starFrame[1]->earthBarycentric, p);
                 eraC2s(p, &rc, &dc);
             }
-            fill(StarWindow(frames, rc, dc));
+            fill(StarWindow(starFrames, rc, dc));
             continue;
         }
         const Body body = std::get<Body>(targets[j]);
         BodyNodes nodes;
         const int nodeCount = body == Body::Moon ? 13 : 4;
-        const double length = frames.Length();
+        const double length = bodyFrames.Length();
+        const Frame& first = *bodyFrame[1];
+        const Ephemeris* de405 = state.ephemeris != nullptr && state.ephemeris->Covers(first.tt1, first.tt2) &&
+                                         state.ephemeris->Covers(first.tt1, first.tt2 + length)
+                                     ? state.ephemeris.get()
+                                     : nullptr;
         for (int n = 0; n < nodeCount; ++n) {
             const double x = length * n / (nodeCount - 1);
             double heliocentric[2][3], barycentric[2][3];
-            (void)eraEpv00(frame[1]->tt1, frame[1]->tt2 + x, heliocentric, barycentric);
-            detail::SetBodyNode(body, frame[1]->tt1, frame[1]->tt2 + x, barycentric[0], heliocentric[0], x, nodes);
+            (void)EarthFromEphemeris(de405, first.tt1, first.tt2 + x, heliocentric, barycentric);
+            detail::SetBodyNode(body, first.tt1, first.tt2 + x, barycentric[0], heliocentric[0], x, de405, nodes);
         }
-        fill(BodyWindow(frames, nodes, state.settings.height, refraction));
+        fill(BodyWindow(bodyFrames, nodes, state.settings.height, refraction));
     }
     for (const AltAz& sample : out)
         if (!std::isfinite(sample.altitude) || !std::isfinite(sample.azimuth))

@@ -4,8 +4,9 @@
 // This is the library's front door.  Its model is ERFA's (the IAU SOFA
 // routines): sky/observed.h (the observed place of a direction, ERFA's
 // eraApco13 / eraAtciq / eraAtioq chain), sky/bodies.h (the Sun, the Moon
-// and the planets from eraEpv00, eraMoon98, eraPlan94) and sky/eop.h (the
-// IERS Earth orientation tables).  The searches are skyfield's way: the
+// and the planets from JPL's DE405, sky/ephemeris.h, or from ERFA's
+// eraEpv00, eraMoon98, eraPlan94) and sky/eop.h (the IERS Earth orientation
+// tables).  The searches are skyfield's way: the
 // model is a function of time, one generic search turns it into instants,
 // and the caller formats them.
 //
@@ -36,6 +37,7 @@
 
 #include "sky/bodies.h"
 #include "sky/eop.h"
+#include "sky/ephemeris.h"
 
 namespace tavik::sky {
 
@@ -201,6 +203,9 @@ struct Place {
     // illuminated fraction of its disc, (1 + cos i) / 2.  NaN for others.
     double phaseAngle = std::numeric_limits<double>::quiet_NaN();
     double illuminatedFraction = std::numeric_limits<double>::quiet_NaN();
+    // A body: the ephemeris its place came from (Sky's note on ephemerides).
+    // A star: Erfa (its Earth is always eraEpv00's).
+    EphemerisSource ephemeris = EphemerisSource::Erfa;
 };
 
 // ---------------------------------------------------------------------------
@@ -305,6 +310,9 @@ struct WindowEvents {
     double length = 1.0;  // days of TT
     Visibility state = Visibility::NeverUp;
     std::vector<Event> events;  // rises, sets (with azimuth), transits (with altitude)
+    // A body: the ephemeris of the whole window (Sky's note on ephemerides).
+    // A star: Erfa.
+    EphemerisSource ephemeris = EphemerisSource::Erfa;
 };
 
 struct EventOptions {
@@ -321,10 +329,18 @@ struct EventOptions {
 // The sky model with what consecutive calls share kept between them.  One
 // Sky per thread; it holds no global state, and its results depend on its
 // arguments alone, never on the calls before.
+//
+// Ephemerides: with `ephemeris` (JPL's DE405, Ephemeris::Open; one shared by
+// any number of Skys) the Sun, the Moon and the planets, and the Earth and
+// the observer they are seen from, come from DE405 at every instant (and
+// every event window) that it covers, less a day at each end (Ephemeris::
+// Covers); elsewhere, and without it, from ERFA's theories (eraEpv00,
+// eraMoon98, eraPlan94).  Mars to Neptune are the barycentres of their
+// systems (sky/bodies.h).  Stars are always observed with eraEpv00's Earth.
 
 class Sky {
 public:
-    explicit Sky(Orientation orientation = {});
+    explicit Sky(Orientation orientation = {}, std::shared_ptr<const Ephemeris> ephemeris = nullptr);
     ~Sky();
     Sky(Sky&&) noexcept;
     Sky& operator=(Sky&&) noexcept;

@@ -37,6 +37,13 @@ target_link_libraries(bodies_tests PRIVATE tavik_sky GTest::gtest_main)
 tavik_warnings(bodies_tests)
 gtest_discover_tests(bodies_tests DISCOVERY_TIMEOUT 60)
 
+# The DE405 reader.
+add_executable(ephemeris_tests ephemeris_test.cpp)
+target_link_libraries(ephemeris_tests PRIVATE tavik_sky GTest::gtest_main)
+target_compile_definitions(ephemeris_tests PRIVATE TAVIK_DE405_FILE="${TAVIK_DE405_FILE}")
+tavik_warnings(ephemeris_tests)
+gtest_discover_tests(ephemeris_tests DISCOVERY_TIMEOUT 60)
+
 add_executable(bodies_probe bodies_probe.cpp)
 target_link_libraries(bodies_probe PRIVATE tavik_sky)
 tavik_warnings(bodies_probe)
@@ -59,6 +66,25 @@ gtest_discover_tests(events_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME events_astropy COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_astropy.py
                                      $<TARGET_FILE:tavik-calc>)
 set_tests_properties(events_astropy PROPERTIES TIMEOUT 300)
+
+# The bodies from DE405 against skyfield on the same DE405 (an SPK file
+# tests/de405_spk.py writes from Debian's table): within 1 mas at 1,000
+# instants 1960-2059.
+add_test(NAME bodies_skyfield COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/bodies_skyfield.py
+                                      $<TARGET_FILE:bodies_probe> ${TAVIK_DE405_FILE})
+set_tests_properties(bodies_skyfield PROPERTIES TIMEOUT 300)
+
+# --events and --ephemeris: DE405, ERFA's theories (today's outputs), the
+# fallback outside DE405's span and without the data.
+add_test(NAME ephemeris_end_to_end
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/ephemeris_end_to_end.sh $<TARGET_FILE:tavik-calc> ${CMAKE_CURRENT_SOURCE_DIR}/data)
+set_tests_properties(ephemeris_end_to_end PROPERTIES TIMEOUT 120)
+
+# Rise, transit and set of the Moon and the planets against skyfield on
+# DE405, at ordinary and polar sites: within 0.52 s (times in whole seconds).
+add_test(NAME events_skyfield COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_skyfield.py
+                                      $<TARGET_FILE:tavik-calc>)
+set_tests_properties(events_skyfield PROPERTIES TIMEOUT 300)
 
 # The rows' texts, the named stars and the time zones.
 add_executable(rowtext_tests rowtext_test.cpp)

@@ -281,7 +281,12 @@ e2e_wait_end() {
         fi
         sleep 0.1
     done
-    e2e_fail "$1: the program still runs 20 s after it"
+    # Where it waits, for the failure's report.
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' </dev/null 2>&1 |
+            grep -E '^(Thread|#)' | cut -c1-200 >"$work/stacks" || true
+    fi
+    e2e_fail "$1: the program still runs 20 s after it" "$work/stacks"
 }
 
 # Chooses Close and checks that the program ends with status 0.

@@ -17,6 +17,7 @@
 
 #include "batch/events.h"
 #include "sky/bodies.h"
+#include "sky/ephemeris.h"
 #include "sky/observed.h"
 #include "testsupport/batchcommand.h"
 
@@ -87,6 +88,14 @@ struct Reference {
     bool above = false;
 };
 
+std::shared_ptr<const tavik::Ephemeris> InstalledDe405()
+{
+    std::string error;
+    auto ephemeris = tavik::Ephemeris::Open(tavik::Ephemeris::DefaultPath(), error);
+    EXPECT_NE(ephemeris, nullptr) << error;
+    return ephemeris;
+}
+
 class Bisection {
 public:
     // A star's place by eraAtco13 (no refraction without a pressure).
@@ -104,16 +113,22 @@ public:
     }
 
     // A body's place on the precise model, every instant prepared exactly:
-    // ObserveBody's direction to ObservedPlace::ObserveEquatorial.
-    Bisection(const Row& r, tavik::Body body) : r_(r)
+    // ObserveBody's direction to ObservedPlace::ObserveEquatorial, from
+    // DE405 (the program's default; the build's file) or, with a null
+    // ephemeris, ERFA's theories.
+    Bisection(const Row& r, tavik::Body body, std::shared_ptr<const tavik::Ephemeris> ephemeris = InstalledDe405())
+        : r_(r)
     {
-        auto place = std::make_shared<tavik::ObservedPlace>(tavik::PreciseSettings{});
+        tavik::PreciseSettings settings;
+        settings.ephemeris = std::move(ephemeris);
+        auto place = std::make_shared<tavik::ObservedPlace>(settings);
         place->SetInterpolation(false);
         at_ = [=](double utc1, double utc2) {
             EXPECT_GE(place->Prepare(utc1, utc2, r.longitude * ERFA_DD2R, r.latitude * ERFA_DD2R), 0);
             double tt1, tt2;
             place->PreparedTT(tt1, tt2);
-            const tavik::BodyDirection d = tavik::ObserveBody(body, tt1, tt2, place->ObserverBarycentric());
+            const tavik::BodyDirection d =
+                tavik::ObserveBody(body, tt1, tt2, place->ObserverBarycentric(), place->BodyEphemeris());
             tavik::ObservedDirection o;
             place->ObserveEquatorial(d.rc, d.dc, o);
             return Place{o.altitude, o.azimuth, o.hourAngle, d.semidiameter * ERFA_DR2D};
@@ -411,14 +426,19 @@ TEST(Events, MoonAndPlanets)
         {"Venus", {2027, 6, 21, 12, 0, 1, 50, 10, 0, 0}, "venus"},
         {"Mars across the leap second of 1998", {1999, 1, 1, 2, 42, 8, 79.3779, 50.3587, 0, 0}, "mars"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string out, err;
-        ASSERT_EQ(RunCommandInMemory({"--events", kAllStarColumns}, BodyText(c.row, c.body) + "\n", out, err), 0)
-            << err;
-        const tavik::Body body = *tavik::BodyFromName(c.body);
-        ExpectAgrees(out.substr(0, out.size() - 1),
-                     Bisection(c.row, body).Events(0, tavik::kStandardHorizon, body == tavik::Body::Moon));
+    for (const bool de405 : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (de405 ? ", DE405" : ", ERFA's theories"));
+            std::string out, err;
+            ASSERT_EQ(RunCommandInMemory({"--events", kAllStarColumns, de405 ? "--ephemeris=de405" : "--ephemeris=erfa"},
+                                         BodyText(c.row, c.body) + "\n", out, err),
+                      0)
+                << err;
+            const tavik::Body body = *tavik::BodyFromName(c.body);
+            ExpectAgrees(out.substr(0, out.size() - 1),
+                         Bisection(c.row, body, de405 ? InstalledDe405() : nullptr)
+                             .Events(0, tavik::kStandardHorizon, body == tavik::Body::Moon));
+        }
     }
     std::string out, err;
     ASSERT_EQ(RunCommandInMemory({"--events", "--columns=rise,transit,set"}, BodyText(cases[0].row, "moon") + "\n",
@@ -480,7 +500,7 @@ TEST(Events, Errors)
         {{"--events", "--precise"}, "options '--events' and '--precise' exclude each other"},
         {{"--events", "--columns", "rise,airmass"},
          "option '--columns': unknown column 'airmass' (the columns: rise, rise_az, transit, transit_alt, set, "
-         "set_az, state, civil_dusk, nautical_dusk, astro_dusk, astro_dawn, nautical_dawn, civil_dawn)"},
+         "set_az, state, civil_dusk, nautical_dusk, astro_dusk, astro_dawn, nautical_dawn, civil_dawn, ephemeris)"},
     };
     for (const UsageCase& c : usage) {
         std::string out, err;

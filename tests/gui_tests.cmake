@@ -27,7 +27,7 @@ tavik_gui_test(printing_test printing_test.cpp pdf_reader.h)
 
 # Replacing the data file, watched through a seam over its system calls.
 add_executable(replacefile_tests replacefile_test.cpp)
-target_link_libraries(replacefile_tests PRIVATE tavik_platform GTest::gtest_main)
+target_link_libraries(replacefile_tests PRIVATE tavik_platform tavik_testsupport GTest::gtest_main)
 tavik_warnings(replacefile_tests)
 gtest_discover_tests(replacefile_tests DISCOVERY_TIMEOUT 60)
 
@@ -68,3 +68,31 @@ set_tests_properties(e2e_vnc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS g
 add_test(NAME display_privacy
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_privacy.sh ${PROJECT_SOURCE_DIR}/scripts)
 set_tests_properties(display_privacy PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS gui)
+
+# tavik-sky: the window's parts that need no display (pasted places, the
+# tz table's cities, the night in a zone) and its answers against tavik-calc.
+if(TAVIK_BUILD_BATCH)
+  add_executable(sky_window_core_tests sky_window_core_test.cpp)
+  target_link_libraries(sky_window_core_tests PRIVATE tavik_skywindow tavik_batch tavik_testsupport GTest::gtest)
+  target_compile_definitions(sky_window_core_tests PRIVATE TAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tavik_warnings(sky_window_core_tests)
+  gtest_discover_tests(sky_window_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+endif()
+
+# tavik-sky's window with its real widgets.
+add_executable(sky_window_tests sky_window_test.cpp)
+target_link_libraries(sky_window_tests PRIVATE tavik_skywindow Qt6::Test GTest::gtest)
+tavik_warnings(sky_window_tests)
+gtest_discover_tests(sky_window_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" LABELS gui)
+
+# tavik-sky for real, on X11 (openbox) and Wayland (weston), through the
+# accessibility bus.
+add_test(NAME e2e_sky
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_sky.sh $<TARGET_FILE:tavik-sky> ${PROJECT_SOURCE_DIR}/scripts)
+set_tests_properties(e2e_sky PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS gui)
+
+# tavik-sky where no display can be opened: one line, status 1.
+add_test(NAME no_display_sky
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:tavik-sky>)
+set_tests_properties(no_display_sky PROPERTIES TIMEOUT 60 LABELS gui)

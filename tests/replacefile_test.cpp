@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/memolines.h"
+#include "testsupport/tempfolder.h"
 
 using tavik::FileCalls;
 using tavik::ReplaceFileText;
@@ -95,30 +96,22 @@ std::vector<std::string> Entries(const std::string& folder)
     return names;
 }
 
-// A folder of the test's own, holding tavik.dat with `previous`.
+// A folder of the test's own, holding tavik.dat with kPrevious.
 class ReplaceFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "tavik-replacefile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a folder in " << ::testing::TempDir();
-        folder_ = pattern;
-        fileName_ = folder_ + "/tavik.dat";
-        std::ofstream(fileName_, std::ios::binary) << kPrevious;
-        ASSERT_EQ(ReadAll(fileName_), kPrevious);
+        ASSERT_TRUE(folder_.Write("tavik.dat", kPrevious)) << folder_.Error();
+        fileName_ = folder_.File("tavik.dat");
+        folderPath_ = folder_.File("");
         recording = &recording_;
     }
-    void TearDown() override
-    {
-        recording = nullptr;
-        for (const std::string& name : Entries(folder_))
-            std::remove((folder_ + "/" + name).c_str());
-        ::rmdir(folder_.c_str());
-    }
+    void TearDown() override { recording = nullptr; }
 
     static constexpr const char* kPrevious = "\r\nyear\r\n2001\r\n";
     static constexpr const char* kText = "\r\nyear\r\n2002\r\n";
-    std::string folder_, fileName_;
+    tavik::testing::TempFolder folder_;
+    std::string fileName_, folderPath_;
     Recording recording_;
 };
 
@@ -135,7 +128,7 @@ TEST_F(ReplaceFile, SyncsTheTextBeforeTheRenameAndTheFolderAfterIt)
                                                "fsync folder",   "close folder"};
     EXPECT_EQ(recording_.calls, expected);
     EXPECT_EQ(ReadAll(fileName_), kText);
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"tavik.dat"});
+    EXPECT_EQ(Entries(folderPath_), std::vector<std::string>{"tavik.dat"});
 }
 
 // Each failing call before the rename keeps the previous file and leaves no
@@ -156,7 +149,7 @@ TEST_F(ReplaceFile, AFailingCallKeepsThePreviousFileOrTheSavedOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
-        std::ofstream(fileName_, std::ios::binary | std::ios::trunc) << kPrevious;
+        ASSERT_TRUE(folder_.Write("tavik.dat", kPrevious)) << folder_.Error();
         recording_ = Recording{};
         recording_.failing = c.failing;
         recording_.error = c.error;
@@ -171,7 +164,7 @@ TEST_F(ReplaceFile, AFailingCallKeepsThePreviousFileOrTheSavedOne)
         }
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(ReadAll(fileName_), c.outcome == Outcome::Saved ? kText : kPrevious);
-        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"tavik.dat"});
+        EXPECT_EQ(Entries(folderPath_), std::vector<std::string>{"tavik.dat"});
         EXPECT_TRUE(recording_.names.empty()) << "a descriptor left open";
     }
 }
