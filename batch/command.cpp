@@ -48,8 +48,9 @@ const char* const kBatchHelp =
     "              longitude east positive, ICRS right ascension and declination\n"
     "  --events    rise, transit and set, and the Sun's twilights, in windows of\n"
     "              24 hours from each row's date and clock time: to the second\n"
-    "              for the Sun, the Moon and stars, to some 14 s for the planets\n"
-    "              (ERFA's planet theory is up to 89\" from JPL's ephemerides)\n"
+    "              for stars, and for bodies on DE405 (1960-2059); with ERFA's\n"
+    "              planet theory (other years, --ephemeris erfa) planets to some\n"
+    "              14 s, the theory being up to 89\" from DE405\n"
     "\n"
     "In --precise and --events a line without a TAB splits on runs of spaces;\n"
     "the RA-hours field may name a body (sun, moon, mercury ... neptune) or a\n"
@@ -368,7 +369,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         mode.settings.earthOrientation = std::move(table);
     }
     std::shared_ptr<const Ephemeris> ephemeris;
-    if (events && ephemerisName != "erfa") {
+    if ((events || mode.precise) && ephemerisName != "erfa") {
         // Mapped once, shared by every job; a millisecond's work is only
         // done for a row that names a body.
         std::string error;
@@ -378,9 +379,11 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
                          error.c_str());
             return 2;
         }
-        if (ephemeris == nullptr)
+        // --precise rows that name no body keep their standard error as it was.
+        if (ephemeris == nullptr && events)
             std::fputs(Ephemeris::MissingNote("tavik-calc", error).c_str(), err);
     }
+    mode.bodies = ephemeris;  // --precise: for the bodies only, not the stars' Earth
     if (files.empty())
         files.push_back("-");
 

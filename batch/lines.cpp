@@ -209,7 +209,7 @@ bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat form
 static_assert(kInputCount == kPreciseFieldCount);
 
 LineCalculator::LineCalculator(const BatchMode& mode)
-    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format, mode.columns, mode.rules),
+    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format, mode.columns, mode.rules, mode.bodies),
       zoneLeftOut_(mode.rules.zone != nullptr ? IndexOf(Field::TimeZone) : kRowFieldCount)
 {
 }

@@ -62,6 +62,7 @@ struct BatchMode {
     PreciseColumns columns = DefaultPreciseColumns();
     NumberFormat format;  // of the rows and of the options' numbers
     RowRules rules;       // --tz (in --precise mode)
+    std::shared_ptr<const Ephemeris> bodies;  // DE405 for the bodies named in --precise rows
 };
 
 // The calculation of one stream's lines, one after another, keeping what

@@ -200,8 +200,9 @@ std::uint64_t HashText(std::string_view text) noexcept
 
 }  // namespace
 
-PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns, RowRules rules)
-    : place_(settings), format_(format), columns_(std::move(columns)), rules_(rules)
+PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns, RowRules rules,
+                         std::shared_ptr<const Ephemeris> bodies)
+    : place_(settings), format_(format), columns_(std::move(columns)), rules_(rules), bodies_(std::move(bodies))
 {
     while (instantLead_ < columns_.size() && IsInstantColumn(columns_[instantLead_]))
         ++instantLead_;
@@ -209,6 +210,8 @@ PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, P
         equatorial_ = equatorial_ || column == PreciseColumn::HourAngle || column == PreciseColumn::RightAscension ||
                       column == PreciseColumn::Declination || column == PreciseColumn::ParallacticAngle;
 }
+
+PreciseRows::~PreciseRows() = default;
 
 const PreciseRows::KnownObject* PreciseRows::FindObject(const RowTexts& fields, std::string_view& key,
                                                         std::uint64_t& hash)
@@ -340,6 +343,65 @@ bool PreciseRows::AppendObserved(double rc, double dc, std::string& out)
     return true;
 }
 
+// A body's observed place at the kept instant and site, through the sky
+// library (its ephemeris, the settings' Earth orientation and weather).
+bool PreciseRows::AppendBody(Body body, std::string& out)
+{
+    const PreciseSettings& settings = place_.Settings();
+    if (!bodySky_)
+        bodySky_ = std::make_unique<sky::Sky>(
+            sky::Orientation{settings.earthOrientation, {settings.dut1, 0.0, 0.0}}, bodies_);
+    sky::Site site;
+    site.latitude = latitude_;
+    site.longitude = elong_;
+    site.height = settings.height;
+    site.weather = sky::Weather{settings.pressure, settings.temperature, settings.humidity, settings.wavelength};
+    const sky::Result<sky::Place> result = bodySky_->Observe(site, body, sky::Instant{utc1_, utc2_});
+    if (!result) {
+        out += "error: ";
+        out += result.error().message;
+        return false;
+    }
+    const sky::Place& p = *result;
+    out += instantResults_;
+    for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
+        if (k != instantLead_)
+            out += '\t';
+        switch (columns_[k]) {
+        case PreciseColumn::JulianDay:
+        case PreciseColumn::Days:
+        case PreciseColumn::SiderealTime:
+            out += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+            break;
+        case PreciseColumn::Altitude:
+            AppendFloatText(p.altitude * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::Azimuth:
+            AppendFloatText(p.azimuth * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::HourAngle:
+            AppendFloatText(p.hourAngle * kHoursPerRadian, format_, out);
+            break;
+        case PreciseColumn::RightAscension:
+            AppendFloatText(p.rightAscension * kHoursPerRadian, format_, out);
+            break;
+        case PreciseColumn::Declination:
+            AppendFloatText(p.declination * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::ParallacticAngle:
+            AppendFloatText(p.parallacticAngle * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::Airmass:
+            if (!std::isnan(p.airmass))
+                AppendFloatText(p.airmass, format_, out);
+            break;
+        }
+    }
+    if (instantLead_ == columns_.size() && !out.empty() && out.back() == '\t')
+        out.pop_back();  // the TAB after the last instant column
+    return true;
+}
+
 bool PreciseRows::AppendIfRepeated(std::string_view line, std::string& out, bool& completed)
 {
     // The line is the kept instant's texts, a TAB and a kept object's texts
@@ -445,6 +507,9 @@ bool PreciseRows::Append(const RowTexts& fields, std::string& out)
                 instantResults_ += '\t';
             }
             latitude_ = phi;
+            utc1_ = utc1;
+            utc2_ = utc2;
+            elong_ = elong;
             JoinTexts(fields.data(), kInstantFields, instantTexts_);
             for (std::size_t i = 0; i < kInstantFields; ++i)
                 instantSizes_[i] = fields[i].size();
@@ -456,9 +521,7 @@ bool PreciseRows::Append(const RowTexts& fields, std::string& out)
             rc = known->rc;
             dc = known->dc;
         } else if (numbers.body) {
-            const BodyDirection body = ObserveBody(*numbers.body, place_);
-            rc = body.rc;
-            dc = body.dc;
+            return AppendBody(*numbers.body, out);
         } else {
             const RowStar star = ReadRowStar(numbers, format_);
             rc = star.rc;

@@ -43,6 +43,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,8 +150,12 @@ bool ReadColumnNames(std::string_view list, const char* const (&names)[N], std::
 class PreciseRows {
 public:
     // Rows are read and their results written in `format`.
+    // A body named in a row comes from `bodies` (DE405) where it covers
+    // the instant, from ERFA's theories otherwise; stars never use it.
     PreciseRows(const PreciseSettings& settings, NumberFormat format,
-                PreciseColumns columns = DefaultPreciseColumns(), RowRules rules = {});
+                PreciseColumns columns = DefaultPreciseColumns(), RowRules rules = {},
+                std::shared_ptr<const Ephemeris> bodies = nullptr);
+    ~PreciseRows();
 
     // Calculates one row given as its fourteen field texts (the missing ones
     // empty) and sets `out` to its output line without line end: the
@@ -180,6 +185,9 @@ private:
     NumberFormat format_;
     PreciseColumns columns_;
     RowRules rules_;
+    std::shared_ptr<const Ephemeris> bodies_;
+    std::unique_ptr<sky::Sky> bodySky_;  // made for the first body
+    double utc1_ = 0.0, utc2_ = 0.0, elong_ = 0.0;  // of the kept instant and site
     // The leading columns that depend on the instant and site alone: their
     // texts are kept, with their TABs, in instantResults_.
     std::size_t instantLead_ = 0;
@@ -220,6 +228,7 @@ private:
     std::size_t lastObject_ = 0;
     std::string objectKey_;  // the fields joined, when they are not one text
     bool AppendObserved(double rc, double dc, std::string& out);
+    bool AppendBody(Body body, std::string& out);
     const KnownObject* FindObject(const RowTexts& fields, std::string_view& key, std::uint64_t& hash);
     void KeepObject(const RowTexts& fields, std::string_view key,
                     std::uint64_t hash, double rc, double dc);

@@ -104,7 +104,8 @@ TEST(CatalogueRows, ErrorsNameTheField)
     }
 }
 
-// A body in --precise is the sky library's observed place of it.
+// A body in --precise is the sky library's observed place of it (ERFA's
+// theories here; DE405 where installed by default).
 TEST(CatalogueRows, BodiesInPreciseAreTheLibrarysPlaces)
 {
     tavik::sky::Sky sky;
@@ -118,7 +119,7 @@ TEST(CatalogueRows, BodiesInPreciseAreTheLibrarysPlaces)
         const auto place = sky.Observe(site, body, *instant);
         ASSERT_TRUE(place);
         const std::vector<double> v =
-            Numbers(Calc({"--precise", "--columns", "alt,az"}, std::string(kTab) + name + "\n"));
+            Numbers(Calc({"--precise", "--ephemeris", "erfa", "--columns", "alt,az"}, std::string(kTab) + name + "\n"));
         ASSERT_EQ(v.size(), 2u) << name;
         EXPECT_LT(SeparationMas(v[0], v[1], place->altitude * ERFA_DR2D, place->azimuth * ERFA_DR2D), 1e-3) << name;
     }
