@@ -25,7 +25,7 @@ const char* const kBatchHelp =
     "                  [--pressure HPA] [--temperature C] [--humidity RH]\n"
     "                  [--wavelength UM] [--columns LIST] [--tz ZONE] [--header]\n"
     "                  [--jobs N] [FILE]...\n"
-    "   or: tavik-calc --events [--nights N] [--horizon DEG] [--utc]\n"
+    "   or: tavik-calc --events [--nights N] [--horizon DEG] [--each] [--utc]\n"
     "                  [PRECISE-OPTION]... [--jobs N] [FILE]...\n"
     "   or: tavik-calc --list-stars\n"
     "Compute the Julian day, days since the epoch (JD 2447891.5), local sidereal\n"
@@ -71,13 +71,16 @@ const char* const kBatchHelp =
     "                     rise,rise_az,transit,transit_alt,set,set_az)\n"
     "  --header           a first line naming the columns, TAB-separated\n"
     "  --nights N         windows per row with --events, 1 to 36600 (default 1)\n"
+    "  --each             with --events, every event of a window on its own line\n"
     "  --tz ZONE          rows in local time of an IANA zone (Europe/Berlin),\n"
     "                     summer time included, the zone field empty or left out;\n"
     "                     --tz-earlier or --tz-later for a skipped or repeated hour\n"
     "  --utc              --events times in UTC ('Z')\n"
     "  --list-stars       print the named stars as TSV and exit\n"
     "  --eop FILE         UT1 - UTC and polar motion from an IERS file\n"
-    "  --pressure HPA     air pressure for refraction (default 0: none)\n"
+    "  --pressure HPA     air pressure for refraction (default 0: none): ERFA's\n"
+    "                     model for --precise places (valid above about 5 degrees),\n"
+    "                     Bennett's at the horizon for --events rise and set\n"
     "  --ephemeris NAME   the bodies from de405 (JPL's DE405, the default where\n"
     "                     it is installed; ERFA's theories outside 1960-2059)\n"
     "                     or erfa (ERFA's theories)\n"
@@ -215,6 +218,11 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         }
         if (arg == "--events") {
             events = true;
+            continue;
+        }
+        if (arg == "--each") {
+            eventSettings.each = true;
+            eventOptionGiven = "--each";
             continue;
         }
         if (arg == "--list-stars") {

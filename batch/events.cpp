@@ -118,7 +118,8 @@ EventRows::EventRows(const EventSettings& settings, NumberFormat format)
     site_.height = settings_.precise.height;
     site_.weather = sky::Weather{settings_.precise.pressure, settings_.precise.temperature,
                                  settings_.precise.humidity, settings_.precise.wavelength};
-    options_.horizon = sky::Horizon{settings_.horizon * ERFA_DD2R, true, false};
+    options_.horizon = sky::Horizon{settings_.horizon * ERFA_DD2R, true, settings_.precise.pressure > 0.0};
+    options_.lowerTransits = settings_.each;  // the columns have none
 }
 
 EventRows::~EventRows() = default;
@@ -184,6 +185,10 @@ bool EventRows::AppendWindow(const Row& row, const sky::Result<const sky::Window
         return false;
     }
     const sky::WindowEvents& window = **result;
+    if (settings_.each) {
+        AppendEachEvent(row, window, out);
+        return true;
+    }
     const sky::Event* rise = FirstEvent(window, sky::EventKind::Rise);
     const sky::Event* set = FirstEvent(window, sky::EventKind::Set);
     const sky::Event* transit = FirstEvent(window, sky::EventKind::UpperTransit);
@@ -257,6 +262,53 @@ bool EventRows::AppendWindow(const Row& row, const sky::Result<const sky::Window
         }
     }
     return true;
+}
+
+void EventRows::AppendEachEvent(const Row& row, const sky::WindowEvents& window, std::string& out) const
+{
+    static constexpr const char* kDawns[3] = {"civil_dawn", "nautical_dawn", "astro_dawn"};
+    static constexpr const char* kDusks[3] = {"civil_dusk", "nautical_dusk", "astro_dusk"};
+    bool first = true;
+    const auto line = [&](const char* kind, double t) {
+        if (!first)
+            out += '\n';
+        first = false;
+        out += kind;
+        out += '\t';
+        AppendEventTime(row, window, t, out);
+        out += '\t';
+    };
+    if (window.state != sky::Visibility::Rises)
+        line(window.state == sky::Visibility::AlwaysUp ? "always-up" : "never-up", 0.0);
+    for (const sky::Event& event : window.events) {
+        const std::size_t threshold = static_cast<std::size_t>(event.threshold);
+        const bool rising = event.kind == sky::EventKind::Rise;
+        switch (event.kind) {
+        case sky::EventKind::Rise:
+        case sky::EventKind::Set: {
+            if (event.threshold >= 0) {
+                // Only the twilights the columns name.
+                const EventColumn column = static_cast<EventColumn>(
+                    static_cast<int>(rising ? EventColumn::CivilDawn : EventColumn::CivilDusk) +
+                    (rising ? -1 : 1) * event.threshold);
+                if (std::find(settings_.columns.begin(), settings_.columns.end(), column) == settings_.columns.end())
+                    continue;
+            }
+            line(event.threshold < 0 ? (rising ? "rise" : "set") : (rising ? kDawns : kDusks)[threshold],
+                 event.offset);
+            double degrees = event.azimuth * ERFA_DR2D;
+            if (degrees >= 360.0)
+                degrees = 0.0;
+            AppendFloatText(degrees, format_, out);
+            break;
+        }
+        case sky::EventKind::UpperTransit:
+        case sky::EventKind::LowerTransit:
+            line(event.kind == sky::EventKind::UpperTransit ? "transit" : "lower_transit", event.offset);
+            AppendFloatText(event.altitude * ERFA_DR2D, format_, out);
+            break;
+        }
+    }
 }
 
 bool EventRows::Append(const RowTexts& fields, std::string& out)

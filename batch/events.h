@@ -85,6 +85,8 @@ struct EventSettings {
     EventColumns columns = DefaultEventColumns();
     RowRules rules;    // --tz, --tz-earlier, --tz-later
     bool utc = false;  // --utc: times in UTC, written with "Z"
+    // --each: every event of a window on a line of its own (EventRows).
+    bool each = false;
 };
 
 // The rows of one stream.  Memory stays the same whatever the number of
@@ -100,7 +102,15 @@ public:
 
     // Appends the output lines of one row (one per night, joined by line
     // ends, the last without one) to `out`.  Returns true when every night
-    // completed.  A field that is not a number throws its EConvertError
+    // completed.
+    //
+    // With `each`, a night gives a line for every event in it instead, in
+    // time order: its kind (rise, set, transit, lower_transit, and for the
+    // Sun the twilights the columns name: civil_dawn ... astro_dusk), its
+    // time, and the azimuth (rises, sets, twilights) or the altitude
+    // (transits) in degrees, joined by TABs; a night without a rise or set
+    // starts with a line of its state (always-up, never-up) and the night's
+    // start.  A field that is not a number throws its EConvertError
     // (with `out` as it was), for the caller's error lines.
     bool Append(const RowTexts& fields, std::string& out);
     bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
@@ -115,6 +125,7 @@ private:
     // --tz: each night's window from the clock time to the same clock time
     // the next date, through the zone's offsets.
     bool AppendZoneNights(const Row& row, std::string& out);
+    void AppendEachEvent(const Row& row, const sky::WindowEvents& window, std::string& out) const;
 
     EventSettings settings_;
     NumberFormat format_;

@@ -7,6 +7,10 @@
 //              between rows, as for a catalogue over the same nights)
 //   Sun        the Sun with its six twilights over 365 nights
 //   Bisection  one star-night by the bisection
+//   Moon       the Moon over 365 nights at 50 N and at 86.9 N (sampled)
+//   Track      the sky library's chart: 50 objects (the Sun, the Moon,
+//              Jupiter and 47 stars) over one night at 2-minute steps, as a
+//              window's altitude chart asks for it (goal: under 5 ms)
 #include <benchmark/benchmark.h>
 
 #include <erfa.h>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "batch/events.h"
+#include "sky/sky.h"
 
 namespace {
 
@@ -136,6 +141,51 @@ void BM_EventsBisectionAtco13(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EventsBisectionAtco13)->Unit(benchmark::kMillisecond);
+
+void BM_EventsMoon(benchmark::State& state)
+{
+    tavik::EventSettings settings;
+    settings.nights = kNights;
+    const std::string latitude = state.range(0) == 0 ? "50" : "86.9309";
+    const std::array<std::string, 14> moon = {"2027", "1", "1", "12", "0", "1", latitude, "10", "moon", "", "", "", "", ""};
+    tavik::EventRows rows(settings, tavik::NumberFormat{});
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        rows.Append(Fields(moon), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kNights);
+}
+BENCHMARK(BM_EventsMoon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Track(benchmark::State& state)
+{
+    using namespace tavik::sky;
+    Site site;
+    site.latitude = 28.76 * ERFA_DD2R;
+    site.longitude = -17.88 * ERFA_DD2R;
+    site.height = 2396.0;
+    site.weather = Weather{780.0, 8.0, 0.3, 0.55};
+    std::vector<Target> targets = {tavik::Body::Sun, tavik::Body::Moon, tavik::Body::Jupiter};
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int k = 0; k < 47; ++k)
+        targets.emplace_back(Star{ERFA_D2PI * u(random), std::asin(2 * u(random) - 1)});
+    Sky sky;
+    std::vector<Sky::AltAz> chart;
+    double day = 0.0;
+    for (auto _ : state) {
+        // A new night each time: nothing of the night before is kept.
+        const Instant start = Instant::FromDateAndClock(2461407.5 + day, 19.0 / 24.0);
+        day += 1.0;
+        const Status status = sky.Track(site, targets, start, 2.0 / 1440.0, 361, chart);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(chart.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(targets.size()) * 361);
+}
+BENCHMARK(BM_Track)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

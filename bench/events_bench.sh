@@ -13,7 +13,9 @@
 # The build directory is build/bench, or $TAVIK_BENCH_BUILD_DIR.  Goals:
 # 1,000 stars x 3,650 nights under 60 s on this 2-core machine; the Sun's
 # twilights for 3,650 nights under 1 s; at least 100 times the bisection;
-# peak memory the same for 10 times the nights or the rows.
+# peak memory the same for 10 times the nights (to 8,189) or the rows; 100 stars x 36,500 nights in ten
+# times the time of x 3,650; the library's chart of 50 objects over a night
+# at 2-minute steps under 5 ms.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,6 +64,12 @@ twilights=rise,transit,set,civil_dusk,nautical_dusk,astro_dusk,astro_dawn,nautic
 LC_ALL=C hyperfine --style basic --runs $runs \
     "$calc --events --nights 3650 $data/stars1000.tsv >/dev/null" \
     "$calc --events --nights 3650 --columns $twilights $data/sun.tsv >/dev/null"
+
+echo
+echo "== 100 stars x 3,650 and x 36,500 nights (the second should take ten times the first)"
+LC_ALL=C hyperfine --style basic --runs $runs \
+    "$calc --events --nights 3650 $data/stars100.tsv >/dev/null" \
+    "$calc --events --nights 36500 $data/stars100.tsv >/dev/null"
 
 echo
 echo "== the nine bodies x 365 nights, DE405 and ERFA's theories (hyperfine, one job)"

@@ -6,8 +6,8 @@
 plan    1,000 objects x 100 instants 6 min apart (one night at La Palma,
         2 January 2027 from 20:00 UTC), grouped by instant: 100,000 rows
 track   Vega every 10 s from the same night on (250,000 rows: 29 nights)
-random  random instants 1800-2200, places and objects, in no order
-        (default 100,000 rows)
+random  random instants 1800-2200 (or --years FROM TO), places and objects,
+        in no order (default 100,000 rows)
 """
 import argparse
 import math
@@ -43,6 +43,7 @@ def main():
     parser.add_argument("kind", choices=["plan", "track", "random"])
     parser.add_argument("--rows", type=int)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--years", type=int, nargs=2, default=[1800, 2200], metavar=("FROM", "TO"))
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
     rnd = random.Random(args.seed)
@@ -65,7 +66,7 @@ def main():
                                     ["18", "36", "56.3", "38", "47", "1.3"]) + "\n")
         else:
             for _ in range(args.rows or 100000):
-                y = rnd.randrange(1800, 2200)
+                y = rnd.randrange(args.years[0], args.years[1])
                 fields = [str(y), str(rnd.randrange(1, 13)), str(rnd.randrange(1, 29)), str(rnd.randrange(24)),
                           f"{rnd.uniform(0, 60):.3f}", str(rnd.randrange(-12, 15)), f"{rnd.uniform(-89, 89):.4f}",
                           f"{rnd.uniform(-180, 180):.4f}", f"{rnd.uniform(0, 24):.6f}", "0", "0",

@@ -12,6 +12,11 @@
 # call per row (with --eop too: BM_*PreciseEop); the plan on one core, text
 # in and out, at least as fast as astropy's AltAz vectorised over it
 # (bench/astropy_plan.py); memory the same whatever the number of rows.
+# Random-date rows (20,000, each its own UTC instant 1975-2030, site and
+# star, no refraction), CPU time on one core, side by side: at least 10
+# times a direct eraAtco13 call per row, 3 times astropy's AltAz over the
+# same rows as arrays, and faster than PyEphem's loop over them
+# (bench/random_rows.py).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,6 +48,8 @@ for kind in plan track random; do
     [ -s "$data/$kind.tsv" ] || python3 "$root/bench/gen_precise_rows.py" $kind --output "$data/$kind.tsv"
 done
 [ -s "$data/random5k.tsv" ] || python3 "$root/bench/gen_precise_rows.py" random --rows 5000 --output "$data/random5k.tsv"
+[ -s "$data/random20k.tsv" ] ||
+    python3 "$root/bench/gen_precise_rows.py" random --rows 20000 --years 1975 2030 --output "$data/random20k.tsv"
 
 echo
 echo "== tavik-calc --precise on files (hyperfine, $runs runs)"
@@ -69,6 +76,27 @@ else
     echo "astropy missing (Debian: python3-astropy)" >&2
     exit 1
 fi
+
+echo
+echo "== random-date rows side by side (20,000 rows 1975-2030; CPU time, one core)"
+LC_ALL=C hyperfine --style basic -N --warmup 1 --runs 3 --export-json "$data/random20k.json" \
+    "$pin $calc --precise --jobs 1 $data/random20k.tsv" >/dev/null
+$pin "$build/bench/precise_bench" --benchmark_filter='^BM_RandomDirect$' --benchmark_min_time=$min_time \
+    --benchmark_format=json >"$data/direct.json"
+$pin /usr/bin/python3 "$root/bench/random_rows.py" "$data/random20k.tsv" >"$data/others.txt"
+python3 - "$data/random20k.json" "$data/direct.json" "$data/others.txt" <<'PY'
+import json, re, sys
+runs = json.load(open(sys.argv[1]))["results"][0]
+ours = (runs["user"] + runs["system"]) / 20000 * 1e6
+direct = next(b for b in json.load(open(sys.argv[2]))["benchmarks"] if b["name"] == "BM_RandomDirect")
+erfa = 1e6 / direct["items_per_second"]
+print(f"{'tavik-calc --precise --jobs 1':32} {ours:8.2f} us a row (CPU, mean of 3, text in and out)")
+print(f"{'eraAtco13, a call per row':32} {erfa:8.2f} us a row   ({erfa / ours:5.1f} x tavik-calc's time; goal 10)")
+for line in open(sys.argv[3]):
+    name, us = re.match(r"(.*?)\s+([0-9.]+) us a row", line).groups()
+    goal = {"astropy": " goal 3", "pyephem": " goal 1"}.get(name.split()[0].rstrip(","), "")
+    print(f"{name:32} {float(us):8.2f} us a row   ({float(us) / ours:5.1f} x tavik-calc's time;{goal or ' -'})")
+PY
 
 echo
 echo "== peak memory (KB): the track, and the track ten times"

@@ -55,10 +55,11 @@ headless_pkgs=(xvfb xauth x11-xserver-utils x11vnc)
 # against its AltAz, tools/astropy_compare.py and tests/bodies_astropy.py,
 # astroplan for the events' rise and set against its planner
 # (bench/events_bench.sh); skyfield and jplephem for the bodies and their
-# events against DE405 (tests/bodies_skyfield.py, tools/events_skyfield.py).
+# events against DE405 (tests/bodies_skyfield.py, tools/events_skyfield.py);
+# PyEphem for random-date rows against its loop (bench/random_rows.py).
 bench_pkgs=(
     libbenchmark-dev hyperfine python3 python3-astropy python3-astroplan
-    python3-skyfield python3-jplephem
+    python3-skyfield python3-jplephem python3-ephem
     xvfb libxcb-damage0-dev poppler-utils
 )
 

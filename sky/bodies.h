@@ -94,9 +94,9 @@ BodyDirection ObserveBody(Body body, double tt1, double tt2, const double observ
 // position, and the Earth's position and velocity as the model has them,
 // from the ephemeris it used: ObservedPlace::BodyEphemeris), without
 // evaluating the Earth again: for the Sun from ERFA no ephemeris is
-// evaluated at all.  The Earth's terms are interpolated
-// (ObservedPlace::Prepare, note 2) to 1e-9 au, below 1e-4 arcsec in a
-// body's direction.
+// evaluated at all.  ERFA's Earth comes from the model's table
+// (ObservedPlace::Prepare, note 2; tables/slow_terms.h): within 7e-13 au of
+// eraEpv00's, 1.5e-4 mas or less in a body's direction from 1900 to 2100.
 BodyDirection ObserveBody(Body body, const ObservedPlace& place);
 
 // The Earth's heliocentric and barycentric position (au) and velocity

@@ -13,29 +13,6 @@ namespace tavik {
 
 namespace {
 
-// Interpolation grid: a node every 1/16 day (1.5 h) of TT, node n at
-// DJ00 + n / 16, a date exact in two parts (DJ00, n / 16).
-constexpr double kStepsPerDay = 16.0;
-
-// Acceptance limits of the fourth difference of each term over five
-// consecutive nodes (see Interpolated): 8 times the error allowed to each
-// interpolated term.
-//   angles (X, Y, s, EO): 1 microarcsecond = 4.848e-12 rad.
-//   velocity: an error dv turns the aberration by dv/c, so 1 microarcsecond
-//     is 4.848e-12 * c = 4.848e-12 * 173.1446 au/d = 8.39e-10 au/d.
-//   positions: 1e-9 au; with no parallax the barycentric position is not
-//     used for the star, and the heliocentric one only sets the direction
-//     and distance of the Sun for light deflection (at most 1.75 arcsec at
-//     the limb), where 1e-9 au is far below a microarcsecond.
-//   the Earth's heliocentric velocity: the velocity's limit; it only moves
-//     the Sun back over its light time (ObserveBody), where 8.39e-10 au/d
-//     is a few centimetres.
-//   TDB - TT: 1e-8 s, a tenth of a millimetre of the Moon's motion.
-constexpr double kAngleLimit = 8.0 * 4.848e-12;
-constexpr double kVelocityLimit = 8.0 * 8.39e-10;
-constexpr double kPositionLimit = 8.0 * 1e-9;
-constexpr double kTimeLimit = 8.0 * 1e-8 / ERFA_DAYSEC;
-
 constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 
 }  // namespace
@@ -43,142 +20,6 @@ constexpr double kHoursPerRadian = 12.0 / ERFA_DPI;
 ObservedPlace::ObservedPlace(const PreciseSettings& settings) : settings_(settings)
 {
     eraRefco(settings_.pressure, settings_.temperature, settings_.humidity, settings_.wavelength, &refa_, &refb_);
-}
-
-// The slow terms exactly as eraApco13 forms them (with DE405's Earth in
-// place of eraEpv00's when `ephemeris` is given).
-void ObservedPlace::Evaluate(const Ephemeris* ephemeris, double tt1, double tt2, SlowTerms& out) noexcept
-{
-    double ehpv[2][3], ebpv[2][3];
-    double r[3][3];
-    out.t[kTdbMinusTt] = EarthFromEphemeris(ephemeris, tt1, tt2, ehpv, ebpv);
-    for (int i = 0; i < 3; ++i) {
-        out.t[i] = ebpv[0][i];
-        out.t[3 + i] = ebpv[1][i];
-        out.t[6 + i] = ehpv[0][i];
-        out.t[kHeliocentricVelocity + i] = ehpv[1][i];
-    }
-    eraPnm06a(tt1, tt2, r);
-    double x, y;
-    eraBpn2xy(r, &x, &y);
-    const double s = eraS06(tt1, tt2, x, y);
-    out.t[kX] = x;
-    out.t[kY] = y;
-    out.t[kS] = s;
-    out.t[kEo] = eraEors(r, s);
-}
-
-void ObservedPlace::EvaluateNode(double index, SlowTerms& out) noexcept
-{
-    ++counters_.nodes;
-    Evaluate(BodyEphemeris(), ERFA_DJ00, index / kStepsPerDay, out);
-}
-
-// True when the fourth difference f0 - 4 f1 + 6 f2 - 4 f3 + f4 of every term
-// over five consecutive nodes is within its limit; `predicted` holds the
-// cubic extrapolation of the fifth node from the other four and `node` its
-// exact value, whose difference is that fourth difference.
-bool ObservedPlace::Predicts(const SlowTerms& predicted, const SlowTerms& node) noexcept
-{
-    const double* a = predicted.t;
-    const double* b = node.t;
-    bool within = true;
-    for (int i = 0; i < kTermCount; ++i) {
-        const double limit = i < 3                       ? kPositionLimit
-                             : i < 6                     ? kVelocityLimit
-                             : i < 9                     ? kPositionLimit
-                             : i < kHeliocentricVelocity ? kAngleLimit
-                             : i < kTdbMinusTt           ? kVelocityLimit
-                                                         : kTimeLimit;
-        const double ratio = std::fabs(a[i] - b[i]) / limit;
-        if (!(ratio <= 1.0))
-            within = false;
-        if (ratio > counters_.worstCheck)
-            counters_.worstCheck = ratio;
-    }
-    return within;
-}
-
-namespace {
-
-// Cubic through four equally spaced nodes (at 0, 1, 2, 3), evaluated at p.
-void Lagrange4(const double* f0, const double* f1, const double* f2, const double* f3, double p, double* out,
-               int count) noexcept
-{
-    const double a = p, b = p - 1.0, c = p - 2.0, d = p - 3.0;
-    const double w0 = -b * c * d / 6.0;
-    const double w1 = a * c * d / 2.0;
-    const double w2 = -a * b * d / 2.0;
-    const double w3 = a * b * c / 6.0;
-    for (int i = 0; i < count; ++i)
-        out[i] = w0 * f0[i] + w1 * f1[i] + w2 * f2[i] + w3 * f3[i];
-}
-
-}  // namespace
-
-// Node `index` of the grid, from the cache or evaluated into it.
-const ObservedPlace::SlowTerms& ObservedPlace::Node(double index) noexcept
-{
-    const auto slot = static_cast<std::size_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) & (kCacheSlots - 1));
-    CachedNode& node = cache_[slot];
-    if (!node.valid || node.index != index) {
-        EvaluateNode(index, node.terms);
-        node.index = index;
-        node.valid = true;
-    }
-    return node.terms;
-}
-
-// The slow terms at TT (tt1, tt2), interpolated between the grid nodes around
-// it.  Returns false when the instant is to be evaluated exactly instead: a
-// window whose check fails, or an instant beyond the grid.
-//
-// The value is a function of the instant alone (the nodes, the window and
-// its check are fixed by the grid), never of the rows before it: a row gives
-// the same texts whatever comes before it, in any order, in any worker.
-//
-// Error bound.  Each term f is a smooth function of TT (the ERFA series are
-// sums of sines of arguments linear in time, times low powers of time).  The
-// cubic through the nodes at n-1, n, n+1, n+2 (spacing h) evaluated at
-// n + q, 0 <= q < 1, has the error
-//     f^(4)(xi) h^4 (q+1) q (q-1) (q-2) / 24,   |(q+1) q (q-1) (q-2)| <= 9/16,
-// so |error| <= 0.0235 h^4 max|f^(4)|.  The fourth difference over five
-// consecutive nodes is exactly h^4 f^(4)(eta) for an eta among them.  The
-// shortest periods of the nutation and Earth-orbit terms are days, so
-// f^(4) changes little over the 6 h that five nodes span, and the error of
-// the cubic is about 0.0235 times the fourth difference.  The check: a
-// window (nodes n-1 .. n+2) is used only when the fourth difference over
-// the nodes n-1 .. n+3 is at most 8 times the error allowed (1
-// microarcsecond for the angles, see the limits above), that is an error of
-// about 0.19 microarcsecond, with a margin of more than 5 for the change of
-// f^(4) across the nodes.  Measured at 10,000 windows from 1800 to 2200 the
-// largest fourth difference is 5 % of its limit, and the interpolated rows
-// agree with the exact evaluation to the printed digits
-// (docs/accuracy.md).
-bool ObservedPlace::Interpolated(double tt1, double tt2, SlowTerms& out) noexcept
-{
-    const double u = ((tt1 - ERFA_DJ00) + tt2) * kStepsPerDay;
-    if (!std::isfinite(u) || std::fabs(u) > 1e15)
-        return false;
-    const double base = std::floor(u) - 1.0;
-    const double* f[5];
-    for (int i = 0; i < 5; ++i) {
-        SlowTerms& copy = window_[i];
-        copy = Node(base + i);
-        f[i] = Terms(copy);
-    }
-    if (base != checkedBase_) {
-        SlowTerms predicted;
-        Lagrange4(f[0], f[1], f[2], f[3], 4.0, Terms(predicted), kTermCount);
-        checkedTrusted_ = Predicts(predicted, window_[4]);
-        if (!checkedTrusted_)
-            ++counters_.checkFailures;
-        checkedBase_ = base;
-    }
-    if (!checkedTrusted_)
-        return false;
-    Lagrange4(f[0], f[1], f[2], f[3], u - base, Terms(out), kTermCount);
-    return true;
 }
 
 int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
@@ -203,31 +44,36 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     if (status < 0)
         return -1;
 
-    // The Earth's ephemeris for the instant; the nodes and the exact terms
-    // kept are of one of them, so a change (at the edge of DE405's span)
-    // forgets them.
-    const bool de405 = settings_.ephemeris != nullptr && settings_.ephemeris->Covers(tt1, tt2);
-    if (de405 != de405_) {
-        de405_ = de405;
-        haveExact_ = false;
-        for (CachedNode& node : cache_)
-            node.valid = false;
-        checkedBase_ = std::numeric_limits<double>::quiet_NaN();
-    }
-
-    SlowTerms interpolated;
+    SlowTerms tabulated;
     const SlowTerms* slow = &exact_;
-    if (haveExact_ && tt1 == exactTt1_ && tt2 == exactTt2_) {
+    de405_ = settings_.ephemeris != nullptr && settings_.ephemeris->Covers(tt1, tt2);
+    if (tabulated_ && TabulatedSlowTerms(tt1, tt2, tabulated)) {
+        ++counters_.tabulated;
+        slow = &tabulated;
+    } else if (haveExact_ && tt1 == exactTt1_ && tt2 == exactTt2_) {
         ++counters_.exact;
-    } else if (interpolate_ && Interpolated(tt1, tt2, interpolated)) {
-        ++counters_.interpolated;
-        slow = &interpolated;
     } else {
         ++counters_.exact;
-        Evaluate(BodyEphemeris(), tt1, tt2, exact_);
+        ErfaSlowTerms(tt1, tt2, exact_);
         haveExact_ = true;
         exactTt1_ = tt1;
         exactTt2_ = tt2;
+    }
+    // DE405's Earth in place of eraEpv00's, evaluated at the instant (the
+    // precession-nutation stays the table's).
+    tdbMinusTt_ = 0.0;
+    if (de405_) {
+        if (slow != &tabulated)
+            tabulated = *slow;
+        double ehpv[2][3], ebpv[2][3];
+        tdbMinusTt_ = EarthFromEphemeris(settings_.ephemeris.get(), tt1, tt2, ehpv, ebpv);
+        for (int i = 0; i < 3; ++i) {
+            tabulated.earthBarycentric[i] = ebpv[0][i];
+            tabulated.earthBarycentricVelocity[i] = ebpv[1][i];
+            tabulated.earthHeliocentric[i] = ehpv[0][i];
+            tabulated.earthHeliocentricVelocity[i] = ehpv[1][i];
+        }
+        slow = &tabulated;
     }
 
     const double theta = eraEra00(ut11, ut12);
@@ -235,12 +81,12 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     double ebpv[2][3];
     double ehp[3];
     for (int i = 0; i < 3; ++i) {
-        ebpv[0][i] = slow->t[i];
-        ebpv[1][i] = slow->t[3 + i];
-        ehp[i] = slow->t[6 + i];
+        ebpv[0][i] = slow->earthBarycentric[i];
+        ebpv[1][i] = slow->earthBarycentricVelocity[i];
+        ehp[i] = slow->earthHeliocentric[i];
     }
     eraASTROM astrom;
-    eraApco(tt1, tt2, ebpv, ehp, slow->t[kX], slow->t[kY], slow->t[kS], theta, elong, phi, settings_.height,
+    eraApco(tt1, tt2, ebpv, ehp, slow->x, slow->y, slow->s, theta, elong, phi, settings_.height,
             orientation.xp, orientation.yp, sp, refa_, refb_, &astrom);
     for (int i = 0; i < 3; ++i) {
         astrom_.eh[i] = astrom.eh[i];
@@ -268,7 +114,7 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
         observerBarycentric_[i] = astrom.eb[i];
 
     // Local apparent sidereal time; a value a rounding below 24 h is 0 h.
-    double hours = eraAnp(theta - slow->t[kEo] + elong) * kHoursPerRadian;
+    double hours = eraAnp(theta - slow->eo + elong) * kHoursPerRadian;
     if (hours >= 24.0)
         hours = 0.0;
     siderealHours_ = hours;

@@ -2,20 +2,20 @@
 //
 // ObservedPlace is the star-independent half of ERFA's eraAtco13 (the
 // astrometry parameters of one instant and one site) kept between calls, so
-// that rows sharing an instant share its cost, and rows at nearby instants
-// share the slowly varying part of it (interpolated on a fixed grid, so the
-// results never depend on the calls before).  The star-dependent half is the
-// model of ERFA's eraAtciq and eraAtioq, kept as a vector from ICRS to the
-// horizon.
+// that rows sharing an instant share its cost; its slowly varying part comes
+// from a table built from ERFA (tables/slow_terms.h), so that an instant
+// alone costs little, and the results never depend on the calls before.  The
+// star-dependent half is the model of ERFA's eraAtciq and eraAtioq, kept as
+// a vector from ICRS to the horizon.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "sky/eop.h"
 #include "sky/ephemeris.h"
+#include "tables/slow_terms.h"
 
 namespace tavik {
 
@@ -40,12 +40,9 @@ struct PreciseSettings {
 
 // How each instant's parameters were obtained, for benchmarks and tests.
 struct ObservedCounters {
-    std::uint64_t reused = 0;        // same instant and site as the call before
-    std::uint64_t exact = 0;         // the ERFA models evaluated at the instant
-    std::uint64_t interpolated = 0;  // slow terms interpolated between nodes
-    std::uint64_t nodes = 0;         // grid nodes evaluated
-    std::uint64_t checkFailures = 0; // window checks that failed
-    double worstCheck = 0.0;         // largest fourth difference / its limit
+    std::uint64_t reused = 0;     // same instant and site as the call before
+    std::uint64_t exact = 0;      // the ERFA models evaluated at the instant
+    std::uint64_t tabulated = 0;  // slow terms from the table
 };
 
 // An observed place (eraAtioq's results).
@@ -79,12 +76,15 @@ public:
     //    without one, DUT1 is the settings' and polar motion zero.  Height
     //    and weather come from the settings.
     // 2) The slow terms (Earth's position and velocity, the CIP X,Y, the CIO
-    //    locator s and the equation of the origins) are interpolated between
-    //    nodes of a fixed grid in TT, 1.5 h apart, kept in a small cache; the
-    //    error bound and its check are beside the code.  Everything else
-    //    (time scales, Earth rotation angle, site, refraction) is computed
-    //    for every instant, as eraApco13 does.  The result depends on the
-    //    arguments alone, never on the calls before.
+    //    locator s and the equation of the origins) come from the table of
+    //    tables/slow_terms.h (TT 1799 November to 2200 February; its error
+    //    bound, below 0.1 microarcsecond in the places, is there), outside
+    //    it from ERFA; with the settings' ephemeris, the Earth's position
+    //    and velocity from DE405 at the instant where it covers it.
+    //    Everything else (time scales, Earth rotation angle,
+    //    site, refraction) is computed for every instant, as eraApco13 does.
+    //    The result depends on the arguments alone, never on the calls
+    //    before.
     // 3) A call with the same arguments as the call before does nothing.
     int Prepare(double utc1, double utc2, double elong, double phi);
     static constexpr int kNoEarthOrientation = -2;
@@ -103,16 +103,16 @@ public:
 
     // The Earth's barycentric position (au) and velocity (au/d) and its
     // heliocentric position (au) and velocity (au/d) at the prepared
-    // instant, as the model has them (eraEpv00's, interpolated as Prepare's
-    // note 2 says).
-    const double* EarthBarycentricPosition() const noexcept { return earth_.t; }
-    const double* EarthBarycentricVelocity() const noexcept { return earth_.t + 3; }
-    const double* EarthHeliocentricPosition() const noexcept { return earth_.t + 6; }
-    const double* EarthHeliocentricVelocity() const noexcept { return earth_.t + kHeliocentricVelocity; }
-    // TDB - TT at the prepared instant (days; Ephemeris::TdbMinusTt,
-    // interpolated as the Earth is) when the Earth came from DE405, 0
-    // otherwise (ERFA's theories take TDB as TT).
-    double TdbMinusTt() const noexcept { return earth_.t[kTdbMinusTt]; }
+    // instant, as the model has them (eraEpv00's, tabulated as Prepare's
+    // note 2 says, or DE405's).
+    const double* EarthBarycentricPosition() const noexcept { return earth_.earthBarycentric; }
+    const double* EarthBarycentricVelocity() const noexcept { return earth_.earthBarycentricVelocity; }
+    const double* EarthHeliocentricPosition() const noexcept { return earth_.earthHeliocentric; }
+    const double* EarthHeliocentricVelocity() const noexcept { return earth_.earthHeliocentricVelocity; }
+    // TDB - TT at the prepared instant (days; Ephemeris::TdbMinusTt) when
+    // the Earth came from DE405, 0 otherwise (ERFA's theories take TDB as
+    // TT).
+    double TdbMinusTt() const noexcept { return tdbMinusTt_; }
 
     // The ephemeris the prepared instant's Earth came from, and DE405 itself
     // when that was it (null otherwise): the settings' ephemeris where it
@@ -151,9 +151,9 @@ public:
     // as eraAtco13's hob, dob and rob, to rounding).
     void ObserveEquatorial(double rc, double dc, ObservedDirection& out) const noexcept;
 
-    // Turns the interpolation off (every instant evaluated as eraApco13
-    // does; for comparisons).
-    void SetInterpolation(bool on) noexcept { interpolate_ = on; }
+    // Turns the table off (every instant evaluated as eraApco13 does; for
+    // comparisons).
+    void SetTabulated(bool on) noexcept { tabulated_ = on; }
 
     // The star-independent parameters of a prepared instant and site that
     // Observe uses: ERFA's eraASTROM without what a star without space
@@ -190,60 +190,21 @@ public:
     const PreciseSettings& Settings() const noexcept { return settings_; }
 
 private:
-    // The terms that change slowly with TT and cost most of eraApco13, as
-    // one array so that all of them interpolate alike:
-    //   [0..2] Earth barycentric position (au), [3..5] its velocity (au/d),
-    //   [6..8] Earth heliocentric position (au), [9] [10] CIP X, Y, [11] CIO
-    //   locator s, [12] equation of the origins (radians), [13..15] Earth
-    //   heliocentric velocity (au/d; for the Sun's light time, ObserveBody),
-    //   [16] TDB - TT (days; 0 without DE405).
-    static constexpr int kTermCount = 17;
-    struct SlowTerms {
-        double t[kTermCount];
-    };
-    enum : int { kX = 9, kY = 10, kS = 11, kEo = 12, kHeliocentricVelocity = 13, kTdbMinusTt = 16 };
-    static double* Terms(SlowTerms& terms) noexcept { return terms.t; }
-
-    static void Evaluate(const Ephemeris* ephemeris, double tt1, double tt2, SlowTerms& out) noexcept;
     // The observed place as a vector in the horizon frame (x south, y east,
     // z up) and its azimuth (radians, north through east, unnormalised).
     void ObservedVector(double rc, double dc, double observed[3], double& azimuth) const noexcept;
-    bool Interpolated(double tt1, double tt2, SlowTerms& out) noexcept;
-    void EvaluateNode(double index, SlowTerms& out) noexcept;
-    const SlowTerms& Node(double index) noexcept;
-    bool Predicts(const SlowTerms& predicted, const SlowTerms& node) noexcept;
 
     PreciseSettings settings_;
     double refa_ = 0.0, refb_ = 0.0;
-    bool interpolate_ = true;
+    bool tabulated_ = true;
 
-    // Whether the Earth comes from DE405 (the instant prepared last, and the
-    // cached nodes and exact terms below).
+    // Whether the Earth of the instant prepared last came from DE405.
     bool de405_ = false;
 
     // The call before.
     bool prepared_ = false;
     double utc1_ = 0.0, utc2_ = 0.0, elong_ = 0.0, phi_ = 0.0;
     int status_ = 0;
-
-    // The last instant evaluated exactly.
-    bool haveExact_ = false;
-    double exactTt1_ = 0.0, exactTt2_ = 0.0;
-    SlowTerms exact_{};
-
-    // Grid nodes met lately (a track's, a night's), by index modulo the
-    // number of slots; the five nodes of the last window; the last window
-    // checked and its verdict.
-    static constexpr std::size_t kCacheSlots = 32;
-    struct CachedNode {
-        bool valid = false;
-        double index = 0.0;
-        SlowTerms terms{};
-    };
-    CachedNode cache_[kCacheSlots]{};
-    SlowTerms window_[5]{};
-    double checkedBase_ = std::numeric_limits<double>::quiet_NaN();
-    bool checkedTrusted_ = false;
 
     // Day of the table of Earth orientation met last.
     std::size_t orientationDay_ = 0;
@@ -265,7 +226,13 @@ private:
     // position (au), for the bodies of the solar system.
     double tt1_ = 0.0, tt2_ = 0.0;
     SlowTerms earth_{};
+    double tdbMinusTt_ = 0.0;
     double observerBarycentric_[3] = {};
+    // The last instant whose slow terms came from ERFA (an instant outside
+    // the table, met again at the next row of a plan at another site).
+    bool haveExact_ = false;
+    double exactTt1_ = 0.0, exactTt2_ = 0.0;
+    SlowTerms exact_{};
     double cosEral_ = 1.0, sinEral_ = 0.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include "sky/bodies.h"
 #include "sky/observed.h"
@@ -132,16 +134,28 @@ public:
     {
         double w[4];
         frames_.Weights(t, w);
-        const double cirs[3] = {Cubic(w, cirs_[0]), Cubic(w, cirs_[1]), Cubic(w, cirs_[2])};
         const double rotation = frames_.RotationAt(t, w, rotation_);
+        At(w, std::cos(rotation), std::sin(rotation), out);
+    }
+
+    // The same with the frames' weights at t and the local rotation angle's
+    // cosine and sine there given (the same for every star: a chart's).
+    void At(const double w[4], double cosRotation, double sinRotation, Sample& out) const noexcept
+    {
+        const double cirs[3] = {Cubic(w, cirs_[0]), Cubic(w, cirs_[1]), Cubic(w, cirs_[2])};
         double observed[3], azimuth;
-        ObservedPlace::CirsToObserved(start_, std::cos(rotation), std::sin(rotation), cirs, observed, azimuth);
+        ObservedPlace::CirsToObserved(start_, cosRotation, sinRotation, cirs, observed, azimuth);
         ToSample(observed, azimuth, start_.sphi, start_.cphi, out);
     }
 
     // The hour angle's rate (radians per day).
     double HourAngleRate() const noexcept { return rate_; }
     double CosLatitude() const noexcept { return start_.cphi; }
+    double SinLatitude() const noexcept { return start_.sphi; }
+    // A bound on the rate of the direction's own motion in declination
+    // (radians per day): a star's CIRS place moves by less than 0.5" a day,
+    // which leaves its altitude's extremes at its culminations.
+    double DeclinationRateBound() const noexcept { return 0.0; }
 
 private:
     WindowFrames frames_;
@@ -222,6 +236,20 @@ public:
         const double raFirst = std::atan2(nodes.body[0][1], nodes.body[0][0]);
         const double raLast = std::atan2(nodes.body[last][1], nodes.body[last][0]);
         rate_ = rotationRate_ - WrapPi(raLast - raFirst) / (nodes.x[last] - nodes.x[0]);
+        double fastest = 0.0, nearest = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < nodes.count; ++j) {
+            const double* b = nodes.body[j];
+            const double r = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            nearest = std::min(nearest, r);
+            if (j > 0) {
+                const double* a = nodes.body[j - 1];
+                const double ra = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+                const double change = std::fabs(std::asin(b[2] / r) - std::asin(a[2] / ra));
+                fastest = std::max(fastest, change / (nodes.x[j] - nodes.x[j - 1]));
+            }
+        }
+        const double parallax = std::asin(std::min(1.0, std::hypot(observerX_, observerZ_) / nearest));
+        declinationRate_ = 1.5 * fastest + parallax * rotationRate_;
     }
 
     void At(double t, Sample& out) const noexcept
@@ -304,10 +332,17 @@ public:
 
     double HourAngleRate() const noexcept { return rate_; }
     double CosLatitude() const noexcept { return start_.cphi; }
+    double SinLatitude() const noexcept { return start_.sphi; }
+    // A bound on the rate of the topocentric direction's motion in
+    // declination (radians per day): the geocentric one's between the
+    // nodes, with a margin, plus the diurnal swing of the parallax (the
+    // Moon's: up to a degree, once a day).
+    double DeclinationRateBound() const noexcept { return declinationRate_; }
 
 private:
     WindowFrames frames_;
     const BodyNodes& nodes_;
+    double declinationRate_ = 0.0;
     ObservedPlace::Astrometry start_;
     double velocity_[3][4];  // the frames', by component, then frame
     double bpn_[3][3][4];
@@ -318,9 +353,29 @@ private:
 };
 
 // The events of one window [0, length) of a model with At(t, Sample&),
-// HourAngleRate() and CosLatitude(): its culminations split the window into
-// stretches where the altitude only rises or only falls, and each crossing
-// of an altitude is sought in the stretch that holds it.
+// HourAngleRate(), CosLatitude(), SinLatitude() and
+// DeclinationRateBound().
+//
+// The culminations (the hour angle at 0 and pi, monotonic in time) split
+// the window into stretches.  Were the direction fixed, the altitude would
+// only rise or only fall between them; the object's own motion moves each
+// extreme of the altitude off its culmination, by at most the zone where
+//   cos(lat) cos(dec) |sin H| dH/dt <= |d dec/dt| (|sin lat cos dec| + |cos lat sin dec|)
+// (the terms of d(sin alt)/dt), outside which the diurnal term sets the
+// sign.  A crossing can lie beside an extreme only when the altitude in the
+// zone comes near the threshold: there the extreme itself is sought (golden
+// section, to below 0.01 s) and made the stretch's end.  Where the zones
+// are wide (the Moon within some 15 degrees of a pole, any body within a
+// degree or two of one) the altitude is sampled every 15 minutes instead
+// and its extremes are sought between the samples: the altitude is then
+// monotonic between consecutive extremes, which no pair of crossings closer
+// than 15 minutes (a dip that only just reaches the threshold) escapes.
+//
+// Each crossing is then the one root in its monotonic stretch: Newton steps
+// with a fixed star's rate kept inside the bracket, and where they do not
+// converge (the Moon's own motion changes the rate), regula falsi with the
+// Illinois modification and bisection, to a bracket below 1e-9 d: a time
+// that has not converged is never given.
 template <class Model>
 class WindowSearch {
 public:
@@ -341,8 +396,6 @@ public:
                 if (t >= 0.0 && t < length_ && count < 8) {
                     upper[count] = target == 0.0;
                     culminations[count++] = t;
-                    if (target == 0.0 && !(transit_ >= 0.0 && transit_ <= t))
-                        transit_ = t;
                 }
             }
         }
@@ -351,60 +404,21 @@ public:
                 std::swap(culminations[j], culminations[j - 1]);
                 std::swap(upper[j], upper[j - 1]);
             }
+        points_[0] = PointOf(0.0, start_);
+        pointCount_ = 1;
         for (int k = 0; k < count; ++k) {
-            if (culminationCount_ > 0 && culminations[k] <= culminationTimes_[culminationCount_ - 1])
+            if (culminations[k] <= points_[pointCount_ - 1].t)
                 continue;
             culminationUpper_[culminationCount_] = upper[k];
             culminationTimes_[culminationCount_++] = culminations[k];
-        }
-        points_[0] = 0.0;
-        altitudes_[0] = start_.altitude;
-        semidiameters_[0] = start_.semidiameter;
-        pointCount_ = 1;
-        for (int k = 0; k < count; ++k) {
-            if (culminations[k] <= points_[pointCount_ - 1])
-                continue;
             Sample sample;
             model_.At(culminations[k], sample);
-            points_[pointCount_] = culminations[k];
-            semidiameters_[pointCount_] = sample.semidiameter;
-            altitudes_[pointCount_++] = sample.altitude;
+            points_[pointCount_++] = PointOf(culminations[k], sample, upper[k]);
         }
         Sample end;
         model_.At(length_, end);
-        points_[pointCount_] = length_;
-        semidiameters_[pointCount_] = end.semidiameter;
-        altitudes_[pointCount_++] = end.altitude;
-    }
-
-    // The first upper culmination in the window, or a negative time.
-    double Transit() const noexcept { return transit_; }
-
-    // The culminations in the window, in time order: times and whether
-    // each is the upper one.
-    int CulminationCount() const noexcept { return culminationCount_; }
-    double CulminationTime(int k) const noexcept { return culminationTimes_[k]; }
-    bool CulminationUpper(int k) const noexcept { return culminationUpper_[k]; }
-
-    // Every crossing of `altitude` in the window, in time order, as
-    // Crossings seeks them: f(t, rising) for each.
-    template <class F>
-    void EachCrossing(double altitude, bool upperLimb, F&& f) const
-    {
-        const auto height = [&](int k) { return altitudes_[k] + (upperLimb ? semidiameters_[k] : 0.0); };
-        for (int k = 0; k + 1 < pointCount_; ++k) {
-            const bool upStart = height(k) > altitude;
-            const bool upEnd = height(k + 1) > altitude;
-            if (upStart != upEnd)
-                f(Crossing(points_[k], points_[k + 1], height(k), height(k + 1), altitude, upperLimb), upEnd);
-        }
-    }
-
-    // Whether the altitude (the upper limb's with `upperLimb`) is above
-    // `altitude` at the window's start.
-    bool AboveAtStart(double altitude, bool upperLimb) const noexcept
-    {
-        return altitudes_[0] + (upperLimb ? semidiameters_[0] : 0.0) > altitude;
+        points_[pointCount_++] = PointOf(length_, end);
+        Zones();
     }
 
     // False when the model gives no place (values ERFA takes but cannot
@@ -412,33 +426,187 @@ public:
     bool Valid() const noexcept
     {
         return std::isfinite(start_.altitude) && std::isfinite(start_.azimuth) && std::isfinite(start_.hourAngle) &&
-               std::isfinite(start_.semidiameter) && std::isfinite(altitudes_[pointCount_ - 1]);
+               std::isfinite(start_.semidiameter) && std::isfinite(points_[pointCount_ - 1].altitude);
     }
 
-    // The first instants in the window where the altitude crosses
-    // `altitude` (radians) upwards and downwards, or negative times; with
-    // `upperLimb` the altitude of the disc's upper limb (the centre's plus
-    // the semidiameter).  `above` tells whether the object is above it at
-    // the start.
-    void Crossings(double altitude, bool upperLimb, double& rising, double& setting, bool& above) const noexcept
+    // The culminations in the window, in time order: times and whether
+    // each is the upper one.
+    int CulminationCount() const noexcept { return culminationCount_; }
+    double CulminationTime(int k) const noexcept { return culminationTimes_[k]; }
+    bool CulminationUpper(int k) const noexcept { return culminationUpper_[k]; }
+
+    // Whether the window was searched by sampling (wide zones).
+    bool Sampled() const noexcept { return sampled_; }
+
+    // Every crossing of `altitude` (radians) in the window, in time order:
+    // f(t, rising) for each.  With `upperLimb` the altitude of the disc's
+    // upper limb (the centre's plus the semidiameter).
+    template <class F>
+    void EachCrossing(double altitude, bool upperLimb, F&& f) const
     {
-        rising = setting = -1.0;
-        const auto height = [&](int k) { return altitudes_[k] + (upperLimb ? semidiameters_[k] : 0.0); };
-        above = height(0) > altitude;
-        for (int k = 0; k + 1 < pointCount_; ++k) {
-            const bool upStart = height(k) > altitude;
-            const bool upEnd = height(k + 1) > altitude;
-            if (upStart == upEnd)
-                continue;
-            double& slot = upEnd ? rising : setting;
-            if (slot < 0.0)
-                slot = Crossing(points_[k], points_[k + 1], height(k), height(k + 1), altitude, upperLimb);
+        const auto height = [&](const Point& p) { return p.altitude + (upperLimb ? p.semidiameter : 0.0); };
+        const auto search = [&](const Point* stretch, std::size_t count) {
+            for (std::size_t k = 0; k + 1 < count; ++k) {
+                const bool upStart = height(stretch[k]) > altitude;
+                const bool upEnd = height(stretch[k + 1]) > altitude;
+                if (upStart != upEnd)
+                    f(Crossing(stretch[k].t, stretch[k + 1].t, height(stretch[k]), height(stretch[k + 1]), altitude,
+                               upperLimb),
+                      upEnd);
+            }
+        };
+        if (sampled_) {
+            std::vector<Point>& stretch = stretch_;
+            stretch.clear();
+            Extremes(upperLimb, stretch);
+            search(stretch.data(), stretch.size());
+            return;
         }
+        Point stretch[kMaxPoints];
+        for (int k = 0; k < pointCount_; ++k) {
+            const Point& p = points_[k];
+            // A culmination whose zone comes near the threshold: where the
+            // extreme beside it lies on the other side (two crossings
+            // between them and the next culmination), it is the stretch's
+            // end; otherwise the culmination stays (the altitude does not
+            // reach the threshold between the two).
+            stretch[k] = p;
+            if (k > 0 && k + 1 < pointCount_ && p.zone > 0.0 && std::fabs(height(p) - altitude) <= p.reach) {
+                const Point extreme =
+                    Extreme(std::max(0.0, p.t - p.zone), std::min(length_, p.t + p.zone), p.upper, upperLimb);
+                if ((height(extreme) > altitude) != (height(p) > altitude))
+                    stretch[k] = extreme;
+            }
+        }
+        search(stretch, static_cast<std::size_t>(pointCount_));
+    }
+
+    // Whether the altitude (the upper limb's with `upperLimb`) is above
+    // `altitude` at the window's start.
+    bool AboveAtStart(double altitude, bool upperLimb) const noexcept
+    {
+        return start_.altitude + (upperLimb ? start_.semidiameter : 0.0) > altitude;
     }
 
 private:
+    // A time with its altitude and semidiameter; for a culmination its zone
+    // (the half width in days, 0: none) and how far the altitude may move
+    // within it (radians).
+    struct Point {
+        double t = 0.0;
+        double altitude = 0.0;
+        double semidiameter = 0.0;
+        double azimuth = 0.0;
+        bool upper = false;
+        double zone = 0.0;
+        double reach = 0.0;
+    };
+    static Point PointOf(double t, const Sample& sample, bool upper = false)
+    {
+        Point p;
+        p.t = t;
+        p.altitude = sample.altitude;
+        p.semidiameter = sample.semidiameter;
+        p.azimuth = sample.azimuth;
+        p.upper = upper;
+        return p;
+    }
+
+    // The zones of the culminations, or sampling when one is wide.
+    void Zones()
+    {
+        const double ownRate = model_.DeclinationRateBound();
+        if (ownRate <= 0.0)
+            return;
+        const double rate = std::fabs(model_.HourAngleRate());
+        const double cphi = model_.CosLatitude(), sphi = model_.SinLatitude();
+        for (int k = 1; k + 1 < pointCount_; ++k) {
+            Point& p = points_[k];
+            // The declination from the place at the culmination.
+            const double dec = std::asin(std::clamp(
+                sphi * std::sin(p.altitude) + cphi * std::cos(p.altitude) * std::cos(p.azimuth), -1.0, 1.0));
+            const double diurnal = cphi * std::cos(dec) * rate;
+            const double own = ownRate * (std::fabs(sphi * std::cos(dec)) + std::fabs(cphi * std::sin(dec)));
+            const double epsilon = diurnal > 0.0 ? 2.0 * own / diurnal : std::numeric_limits<double>::infinity();
+            if (!(epsilon < 0.5)) {
+                sampled_ = true;
+                return;
+            }
+            p.zone = std::asin(epsilon) / rate;
+            p.reach = (diurnal * epsilon + ownRate) * p.zone;
+        }
+    }
+
+    // The extreme (a maximum when `maximum`) of the altitude in [a, b] by
+    // golden section, to below 0.01 s.
+    Point Extreme(double a, double b, bool maximum, bool upperLimb) const
+    {
+        const auto value = [&](double t, Point& p) {
+            Sample sample;
+            model_.At(t, sample);
+            p = PointOf(t, sample, maximum);
+            const double h = sample.altitude + (upperLimb ? sample.semidiameter : 0.0);
+            return maximum ? -h : h;
+        };
+        constexpr double kGolden = 0.6180339887498949;
+        Point pc, pd;
+        double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+        double fc = value(c, pc), fd = value(d, pd);
+        while (b - a > 1e-7) {
+            if (fc < fd) {
+                b = d;
+                d = c;
+                fd = fc;
+                pd = pc;
+                c = b - kGolden * (b - a);
+                fc = value(c, pc);
+            } else {
+                a = c;
+                c = d;
+                fc = fd;
+                pc = pd;
+                d = a + kGolden * (b - a);
+                fd = value(d, pd);
+            }
+        }
+        return fc < fd ? pc : pd;
+    }
+
+    // Sampling every 15 minutes: the window's ends and the extremes between
+    // them, in time order.
+    void Extremes(bool upperLimb, std::vector<Point>& out) const
+    {
+        const int steps = std::max(4, static_cast<int>(std::ceil(length_ * 96.0)));
+        const double step = length_ / steps;
+        std::vector<Point>& samples = samples_;
+        if (samples.empty()) {
+            for (int k = 0; k <= steps; ++k) {
+                Sample sample;
+                const double t = k == steps ? length_ : k * step;
+                model_.At(t, sample);
+                samples.push_back(PointOf(t, sample));
+            }
+        }
+        const auto height = [&](const Point& p) { return p.altitude + (upperLimb ? p.semidiameter : 0.0); };
+        out.push_back(samples.front());
+        for (std::size_t k = 1; k + 1 < samples.size(); ++k) {
+            const double before = height(samples[k - 1]), here = height(samples[k]), after = height(samples[k + 1]);
+            const bool maximum = here > before && here >= after;
+            const bool minimum = here < before && here <= after;
+            if (maximum || minimum) {
+                const Point extreme = Extreme(samples[k - 1].t, samples[k + 1].t, maximum, upperLimb);
+                if (extreme.t > out.back().t)
+                    out.push_back(extreme);
+            }
+        }
+        if (samples.back().t > out.back().t)
+            out.push_back(samples.back());
+    }
+
     // The instant near `guess` where the hour angle is `target` (0: upper,
-    // pi: lower culmination), by Newton's method on the hour angle.
+    // pi: lower culmination), by Newton's method on the hour angle; where
+    // that does not converge, by bisection of the hour angle, which only
+    // grows.
     double Culmination(double guess, double target) const noexcept
     {
         double t = guess;
@@ -458,15 +626,24 @@ private:
             lastError = error;
             t -= step;
             if (std::fabs(step) < kTimeTolerance)
-                break;
+                return t;
         }
-        return t;
+        // A quarter turn either side of the guess holds the one instant.
+        const double quarter = 0.25 * ERFA_D2PI / std::fabs(model_.HourAngleRate());
+        double low = guess - quarter, high = guess + quarter;
+        while (high - low > kTimeTolerance) {
+            const double mid = 0.5 * (low + high);
+            model_.At(mid, sample);
+            (WrapPi(sample.hourAngle - target) < 0.0 ? low : high) = mid;
+        }
+        return 0.5 * (low + high);
     }
 
     // The instant in [a, b] where the altitude, monotonic there, crosses
     // `altitude`: Newton's method with the rate of a fixed star's altitude
     // (d alt / dt = dH/dt cos(latitude) sin(azimuth)), kept inside the
-    // bracket by bisection.
+    // bracket by bisection; where that does not converge, regula falsi
+    // (Illinois) and bisection in the bracket it leaves.
     double Crossing(double a, double b, double altA, double altB, double altitude, bool upperLimb) const noexcept
     {
         const bool risingHere = altB > altA;
@@ -475,39 +652,74 @@ private:
         if (!(t > low && t < high))
             t = 0.5 * (low + high);
         Sample sample;
+        const auto error = [&](double at) {
+            model_.At(at, sample);
+            return sample.altitude + (upperLimb ? sample.semidiameter : 0.0) - altitude;
+        };
         for (int k = 0; k < 60; ++k) {
-            model_.At(t, sample);
-            const double error = sample.altitude + (upperLimb ? sample.semidiameter : 0.0) - altitude;
-            const bool pastCrossing = (error > 0.0) == risingHere;
+            const double e = error(t);
+            const bool pastCrossing = (e > 0.0) == risingHere;
             (pastCrossing ? high : low) = t;
-            const double rate =
-                model_.HourAngleRate() * model_.CosLatitude() * std::sin(sample.azimuth);
-            double next = rate != 0.0 ? t - error / rate : 0.5 * (low + high);
+            const double rate = model_.HourAngleRate() * model_.CosLatitude() * std::sin(sample.azimuth);
+            double next = rate != 0.0 ? t - e / rate : 0.5 * (low + high);
             if (!(next > low && next < high))
                 next = 0.5 * (low + high);
             const bool done = std::fabs(next - t) < kTimeTolerance || high - low < kTimeTolerance;
             t = next;
             if (done)
-                break;
+                return t;
         }
-        return t;
+        // Illinois on [low, high], with a bisection whenever a step leaves
+        // more than half the bracket.  f grows through the crossing.
+        const double sign = risingHere ? 1.0 : -1.0;
+        const auto f = [&](double at) { return sign * error(at); };
+        double fLow = f(low), fHigh = f(high);
+        int side = 0;
+        while (high - low > kTimeTolerance) {
+            const double width = high - low;
+            double next = fHigh != fLow ? low - fLow * (high - low) / (fHigh - fLow) : 0.5 * (low + high);
+            if (!(next > low && next < high))
+                next = 0.5 * (low + high);
+            const double fNext = f(next);
+            if (fNext > 0.0) {
+                high = next;
+                fHigh = fNext;
+                if (side == 1)
+                    fLow *= 0.5;
+                side = 1;
+            } else {
+                low = next;
+                fLow = fNext;
+                if (side == -1)
+                    fHigh *= 0.5;
+                side = -1;
+            }
+            if (high - low > 0.5 * width) {
+                const double mid = 0.5 * (low + high);
+                const double fMid = f(mid);
+                (fMid > 0.0 ? high : low) = mid;
+                (fMid > 0.0 ? fHigh : fLow) = fMid;
+                side = 0;
+            }
+        }
+        return 0.5 * (low + high);
     }
 
     const Model& model_;
     double length_;
     Sample start_;
-    double transit_ = -1.0;
     double culminationTimes_[8];
     bool culminationUpper_[8];
     int culminationCount_ = 0;
     // The window's start, its culminations and its end, and the altitudes
-    // there: the altitude is monotonic between consecutive points.
-    double points_[10];
-    double altitudes_[10];
-    double semidiameters_[10];
+    // there.
+    static constexpr int kMaxPoints = 10;
+    Point points_[kMaxPoints];
     int pointCount_ = 0;
+    bool sampled_ = false;
+    mutable std::vector<Point> samples_;  // when sampled: every 15 minutes
+    mutable std::vector<Point> stretch_;  // the ends of the monotonic stretches
 };
-
 
 // The precise model folds the observer's velocity about the geocentre into
 // the annual aberration (eraApco), which makes the CIRS direction of a star

@@ -124,8 +124,8 @@ struct Sky::State {
     Orientation orientation;
     std::shared_ptr<const Ephemeris> ephemeris;  // DE405, or null
     PreciseSettings settings;  // the model's: the orientation, and the last site's height and weather
-    ObservedPlace place;       // for Observe (interpolating)
-    ObservedPlace exactPlace;  // for the frames (every instant exact)
+    ObservedPlace place;       // for Observe
+    ObservedPlace exactPlace;  // for the frames (each model keeps its last instant)
     std::vector<Frame> ring = std::vector<Frame>(kMinFrameSlots);
     // The same for the bodies with DE405 (its Earth where it covers the
     // instant), made for the first body; without DE405 the bodies share the
@@ -135,6 +135,7 @@ struct Sky::State {
     double lastUtcDay = std::numeric_limits<double>::quiet_NaN();
     bool lastUtcDayHasStep = false;
     WindowEvents window;  // reused for each window
+    std::vector<double> trackShared;  // Track: each sample's weights, cosine and sine
 
     static PreciseSettings SettingsOf(const Orientation& orientation)
     {
@@ -151,7 +152,6 @@ struct Sky::State {
           place(settings),
           exactPlace(settings)
     {
-        exactPlace.SetInterpolation(false);  // a night's instants are too far apart to share grid nodes
     }
 
     // The places and frames of a target: a body's with DE405, or the stars'.
@@ -170,7 +170,6 @@ struct Sky::State {
         bodySettings.ephemeris = ephemeris;
         bodyPlace.emplace(bodySettings);
         bodyExactPlace.emplace(bodySettings);
-        bodyExactPlace->SetInterpolation(false);
         bodyRing.assign(ring.size(), Frame{});
     }
 
@@ -188,7 +187,6 @@ struct Sky::State {
         settings = next;
         place = ObservedPlace(settings);
         exactPlace = ObservedPlace(settings);
-        exactPlace.SetInterpolation(false);
         for (Frame& frame : ring)
             frame.valid = false;
         if (bodyPlace)
@@ -205,6 +203,7 @@ struct Sky::State {
     }
 
     Frame& FrameAt(const Days& days, const Site& site, int index, bool body);
+    void ExactRotation(const Frame& start, WindowFrames& frames) const;
     Status Search(const Site& site, const Target& target, const Days& days, const EventOptions& options, int w);
     Result<const Frame*> CheckedFrame(const Days& days, const Site& site, int index, bool body);
 };
@@ -242,6 +241,29 @@ Frame& Sky::State::FrameAt(const Days& days, const Site& site, int index, bool b
         frame.valid = true;
     }
     return frame;
+}
+
+// On a window that holds a step of UTC (a leap second) the model's UT1,
+// UTC plus a DUT1 that does not step with it, steps too: the local rotation
+// angle as Prepare forms it, the Earth rotation angle of UT1 from the
+// instant's UTC plus the site's adjusted longitude (the start's local angle
+// less its rotation angle), at each instant.
+void Sky::State::ExactRotation(const Frame& start, WindowFrames& frames) const
+{
+    const auto earthRotation = [this, &start](double t) {
+        double tai1, tai2, utc1, utc2, ut11, ut12;
+        (void)eraTttai(start.tt1, start.tt2 + t, &tai1, &tai2);
+        (void)eraTaiutc(tai1, tai2, &utc1, &utc2);
+        EarthOrientationValues values;
+        values.dut1 = settings.dut1;
+        std::size_t day = 0;
+        if (settings.earthOrientation != nullptr)
+            (void)settings.earthOrientation->At(utc1, utc2, day, values);
+        (void)eraUtcut1(utc1, utc2, values.dut1, &ut11, &ut12);
+        return eraEra00(ut11, ut12);
+    };
+    const double longitude = start.astrom.eral - earthRotation(0.0);
+    frames.exactRotation = [earthRotation, longitude](double t) { return earthRotation(t) + longitude; };
 }
 
 Result<const Frame*> Sky::State::CheckedFrame(const Days& days, const Site& site, int index, bool body)
@@ -307,25 +329,8 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
     }
     const double length = frames.Length();
     const bool plainWindow = std::fabs(length - 1.0) < 1e-10;
-    if (!plainWindow) {
-        // The local rotation angle as Prepare forms it: the Earth rotation
-        // angle of UT1 from the instant's UTC, plus the site's adjusted
-        // longitude (the start's local angle less its rotation angle).
-        const auto earthRotation = [this, &start](double t) {
-            double tai1, tai2, utc1, utc2, ut11, ut12;
-            (void)eraTttai(start.tt1, start.tt2 + t, &tai1, &tai2);
-            (void)eraTaiutc(tai1, tai2, &utc1, &utc2);
-            EarthOrientationValues values;
-            values.dut1 = settings.dut1;
-            std::size_t day = 0;
-            if (settings.earthOrientation != nullptr)
-                (void)settings.earthOrientation->At(utc1, utc2, day, values);
-            (void)eraUtcut1(utc1, utc2, values.dut1, &ut11, &ut12);
-            return eraEra00(ut11, ut12);
-        };
-        const double longitude = start.astrom.eral - earthRotation(0.0);
-        frames.exactRotation = [earthRotation, longitude](double t) { return earthRotation(t) + longitude; };
-    }
+    if (!plainWindow)
+        ExactRotation(start, frames);
 
     window.window = w;
     window.start = Instant{start.utc1, start.utc2};
@@ -350,61 +355,55 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
         return utc;
     };
     const bool refraction = settings.pressure > 0.0;
+    // Rise and set: the centre's (or the upper limb's) true altitude at the
+    // threshold; an apparent horizon is lowered by the refraction there
+    // (Horizon, note 2).
+    const double horizonAltitude =
+        options.horizon.altitude -
+        (options.horizon.refracted ? HorizonRefraction(options.horizon.altitude, site.weather) : 0.0);
 
-    // The events of one model and its search (and a geometric one for the
-    // thresholds).
-    const auto collect = [&](const auto& model, const auto& search, const auto& geometricModel,
-                             const auto& geometricSearch, bool disc) -> Status {
-        if (!search.Valid() || (!options.thresholds.empty() && !geometricSearch.Valid()))
+    // The events of a window: every crossing on the geometric model and its
+    // search; the transits' altitudes on the observed (refracted) model.
+    const auto collect = [&](const auto& observed, const auto& geometric, const auto& search, bool disc) -> Status {
+        if (!search.Valid())
             return MakeError(ErrorCode::NoPlace, "no observed place for these values");
         const bool upperLimb = disc && options.horizon.upperLimb;
         bool crosses = false;
-        search.EachCrossing(options.horizon.altitude, upperLimb, [&](double t, bool rising) {
+        const auto add = [&](EventKind kind, int threshold, double t, const auto& model) {
             Sample sample;
             model.At(t, sample);
             Event event;
-            event.kind = rising ? EventKind::Rise : EventKind::Set;
+            event.kind = kind;
+            event.threshold = threshold;
             event.window = w;
             event.offset = t;
             event.utc = utcAt(t);
             event.azimuth = sample.azimuth;
             event.altitude = sample.altitude;
             window.events.push_back(event);
+        };
+        search.EachCrossing(horizonAltitude, upperLimb, [&](double t, bool rising) {
+            add(rising ? EventKind::Rise : EventKind::Set, -1, t, geometric);
             crosses = true;
         });
         window.state = crosses ? Visibility::Rises
-                       : search.AboveAtStart(options.horizon.altitude, upperLimb) ? Visibility::AlwaysUp
-                                                                                   : Visibility::NeverUp;
-        if (options.transits)
-            for (int k = 0; k < search.CulminationCount(); ++k) {
-                const double t = search.CulminationTime(k);
-                Sample sample;
-                model.At(t, sample);
-                Event event;
-                event.kind = search.CulminationUpper(k) ? EventKind::UpperTransit : EventKind::LowerTransit;
-                event.window = w;
-                event.offset = t;
-                event.utc = utcAt(t);
-                event.azimuth = sample.azimuth;
-                event.altitude = sample.altitude;
-                window.events.push_back(event);
-            }
+                       : search.AboveAtStart(horizonAltitude, upperLimb) ? Visibility::AlwaysUp
+                                                                          : Visibility::NeverUp;
+        for (int k = 0; k < search.CulminationCount(); ++k) {
+            const bool upper = search.CulminationUpper(k);
+            if (upper ? options.transits : options.transits && options.lowerTransits)
+                add(upper ? EventKind::UpperTransit : EventKind::LowerTransit, -1, search.CulminationTime(k),
+                    observed);
+        }
         for (std::size_t k = 0; k < options.thresholds.size(); ++k)
-            geometricSearch.EachCrossing(options.thresholds[k], false, [&](double t, bool rising) {
-                Sample sample;
-                geometricModel.At(t, sample);
-                Event event;
-                event.kind = rising ? EventKind::Rise : EventKind::Set;
-                event.threshold = static_cast<int>(k);
-                event.window = w;
-                event.offset = t;
-                event.utc = utcAt(t);
-                event.azimuth = sample.azimuth;
-                event.altitude = sample.altitude;
-                window.events.push_back(event);
+            search.EachCrossing(options.thresholds[k], false, [&](double t, bool rising) {
+                add(rising ? EventKind::Rise : EventKind::Set, static_cast<int>(k), t, geometric);
             });
-        std::stable_sort(window.events.begin(), window.events.end(),
-                         [](const Event& a, const Event& b) { return a.offset < b.offset; });
+        // A few events: an insertion sort, stable and without a buffer.
+        std::vector<Event>& events = window.events;
+        for (std::size_t k = 1; k < events.size(); ++k)
+            for (std::size_t j = k; j > 0 && events[j].offset < events[j - 1].offset; --j)
+                std::swap(events[j], events[j - 1]);
         return Done{};
     };
 
@@ -417,13 +416,12 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
                     const_cast<double*>(start.earthBarycentric), p);
             eraC2s(p, &rc, &dc);
         }
-        const StarWindow model(frames, rc, dc);
-        const WindowSearch<StarWindow> search(model, length);
-        if (!refraction || options.thresholds.empty())
-            return collect(model, search, model, search, false);
         const StarWindow geometric(frames, rc, dc, false);
-        const WindowSearch<StarWindow> geometricSearch(geometric, length);
-        return collect(model, search, geometric, geometricSearch, false);
+        const WindowSearch<StarWindow> search(geometric, length);
+        if (!refraction)
+            return collect(geometric, geometric, search, false);
+        const StarWindow observed(frames, rc, dc, true);
+        return collect(observed, geometric, search, false);
     }
 
     const Body body = std::get<Body>(target);
@@ -458,13 +456,12 @@ Status Sky::State::Search(const Site& site, const Target& target, const Days& da
         }
     }
     const bool disc = body == Body::Sun || body == Body::Moon;
-    const BodyWindow model(frames, nodes, settings.height, refraction);
-    const WindowSearch<BodyWindow> search(model, length);
-    if (!refraction || options.thresholds.empty())
-        return collect(model, search, model, search, disc);
     const BodyWindow geometric(frames, nodes, settings.height, false);
-    const WindowSearch<BodyWindow> geometricSearch(geometric, length);
-    return collect(model, search, geometric, geometricSearch, disc);
+    const WindowSearch<BodyWindow> search(geometric, length);
+    if (!refraction)
+        return collect(geometric, geometric, search, disc);
+    const BodyWindow observed(frames, nodes, settings.height, true);
+    return collect(observed, geometric, search, disc);
 }
 
 namespace {
@@ -612,9 +609,24 @@ Status Sky::Track(const Site& site, std::span<const Target> targets, Instant sta
             frames.astrom[k] = &frame[k]->astrom;
             frames.x[k] = (frame[k]->tt1 - frame[1]->tt1) + (frame[k]->tt2 - frame[1]->tt2);
         }
+        if (!(std::fabs(frames.Length() - 1.0) < 1e-10))
+            state.ExactRotation(*frame[1], frames);
     }
     out.resize(targets.size() * static_cast<std::size_t>(count));
     const bool refraction = state.settings.pressure > 0.0;
+    // What every star shares at each sample: the frames' weights and the
+    // local rotation angle.
+    std::vector<double>& shared = state.trackShared;
+    shared.resize(static_cast<std::size_t>(count) * 6);
+    double rotation[4], rate;
+    starFrames.Rotation(rotation, rate);
+    for (int i = 0; i < count; ++i) {
+        double* w = shared.data() + static_cast<std::size_t>(i) * 6;
+        starFrames.Weights(i * step, w);
+        const double angle = starFrames.RotationAt(i * step, w, rotation);
+        w[4] = std::cos(angle);
+        w[5] = std::sin(angle);
+    }
     for (std::size_t j = 0; j < targets.size(); ++j) {
         AltAz* row = out.data() + j * static_cast<std::size_t>(count);
         const auto fill = [&](const auto& model) {
@@ -633,7 +645,13 @@ Status Sky::Track(const Site& site, std::span<const Target> targets, Instant sta
                         starFrame[1]->earthBarycentric, p);
                 eraC2s(p, &rc, &dc);
             }
-            fill(StarWindow(starFrames, rc, dc));
+            const StarWindow model(starFrames, rc, dc);
+            Sample sample;
+            for (int i = 0; i < count; ++i) {
+                const double* w = shared.data() + static_cast<std::size_t>(i) * 6;
+                model.At(w, w[4], w[5], sample);
+                row[i] = AltAz{sample.altitude, sample.azimuth};
+            }
             continue;
         }
         const Body body = std::get<Body>(targets[j]);

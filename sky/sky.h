@@ -221,11 +221,12 @@ enum class EventKind : std::uint8_t {
 // What rise and set mean.
 //
 // Notes:
-// 1) Without weather (pressure 0): the object's centre, or for the Sun and
-//    the Moon with `upperLimb` its upper limb, at the geometric (true)
-//    altitude `altitude`; default -34', the standard refraction at the
-//    horizon, so that the default gives the almanacs' times.
-// 2) With weather (`refracted`, pressure above 0): `altitude` is an apparent
+// 1) Without `refracted` (or without weather, pressure 0): the object's
+//    centre, or for the Sun and the Moon with `upperLimb` its upper limb,
+//    at the geometric (true) altitude `altitude`; default -34', the
+//    standard refraction at the horizon, so that the default gives the
+//    almanacs' times.
+// 2) With `refracted` and weather (pressure above 0): `altitude` is an apparent
 //    altitude (default 0, the apparent horizon) and the object rises when
 //    its refracted upper limb (the centre without `upperLimb`) meets it: its
 //    centre's true altitude is altitude - R(altitude) - semidiameter, R
@@ -233,7 +234,8 @@ enum class EventKind : std::uint8_t {
 //    pressure and temperature as Saemundsson's (1986) is: R0 at the horizon
 //    about 34.4' at 1010 hPa and 10 deg C.  This is the almanacs'
 //    convention; ERFA's refraction (eraRefco), held constant below about
-//    3 degrees, is not used for rise and set.
+//    3 degrees, is not used for rise and set (only for the transits'
+//    observed altitudes).
 // 3) Twilight thresholds are the Sun's centre, geometric (Horizon::Centre).
 struct Horizon {
     double altitude = -0.5667 * (3.14159265358979323846 / 180.0);  // radians
@@ -299,10 +301,9 @@ struct Event {
 // Whether the object crosses the horizon in a window.
 enum class Visibility : std::uint8_t { Rises, AlwaysUp, NeverUp };
 
-// One window's events, in time order, and the state.  Converged to 0.01 s
-// of the model's instant; a crossing tangent to the horizon (a grazing dip
-// that only touches it) to within the same time of where the altitude is
-// at the threshold.
+// One window's events, in time order, and the state (of the horizon's
+// crossings: the thresholds do not change it).  Converged to 1e-9 d of the
+// model's instant.
 struct WindowEvents {
     int window = 0;
     Instant start;
@@ -317,7 +318,8 @@ struct WindowEvents {
 
 struct EventOptions {
     Horizon horizon;
-    bool transits = true;  // upper and lower culminations
+    bool transits = true;       // upper culminations
+    bool lowerTransits = true;  // and lower ones
     // Further altitudes of the centre, geometric (radians), whose crossings
     // are events too (Event::threshold): the Sun's twilights are
     // {kCivilTwilight, kNauticalTwilight, kAstronomicalTwilight}, Rise the
@@ -384,16 +386,24 @@ public:
     //    called)
     //
     // Notes:
-    // 1) The search brackets every crossing by sampling the altitude finely
-    //    enough for the object's fastest change (the Earth's rotation plus
-    //    the object's own motion, the Moon's included), so that two
-    //    crossings closer than the sampling step are the only ones it can
-    //    miss (a dip touching the threshold for under a minute), then
-    //    refines by bisection safeguarded Newton steps to 0.01 s, and never
-    //    gives an unconverged time.  Culminations are where the hour angle's
-    //    rate makes it 0 or pi, refined alike.
+    // 1) The search splits each window where the altitude turns: at the
+    //    culminations (the hour angle, which only grows, at 0 and pi, by
+    //    Newton's method, else bisection) and, where the object's own motion
+    //    (the Moon's parallax and declination, bounded from its nodes) moves
+    //    an extreme off its culmination and near the threshold, at that
+    //    extreme (golden section); where such zones would be wide (the Moon
+    //    beyond some 78 degrees of latitude, any body within a degree or two
+    //    of a pole) it samples the altitude every 15 minutes and splits at
+    //    the extremes between the samples.  Each crossing is then the one
+    //    root of its stretch, refined by Newton's method kept in the bracket
+    //    and, where that has not converged, regula falsi (Illinois) and
+    //    bisection, to 1e-9 d: no unconverged time is given.  Only two
+    //    crossings less than 15 minutes apart in a sampled window (a dip
+    //    that just reaches the threshold) can escape.  docs/accuracy.md has
+    //    the bound and the checks.
     // 2) An event belongs to the window whose [start, start + length) holds
-    //    it; the instants do not depend on where the windows start.
+    //    it; the instants do not depend on where the windows start (beyond
+    //    the interpolation's sub-milliarcsecond share).
     // 3) Memory and time per window are the same for any count: the frames
     //    of the windows' starts are kept for every window of the request.
     // 4) A star's space motion is applied (eraPmpx) at each window's start;
@@ -415,7 +425,7 @@ public:
     //    start    the first instant
     //    step     days of TT between samples (> 0, at most 1 day)
     //    count    samples per target (the span is (count - 1) * step, at
-    //             most 2 days)
+    //             most a day)
     // Returned:
     //    out      resized to targets.size() * count: sample i of target j
     //             at out[j * count + i]
@@ -423,9 +433,15 @@ public:
     //
     // Notes:
     // 1) The observed place of the model interpolated through frames a day
-    //    apart (as the event search does): within 1 mas of Observe for a
-    //    star, 0.5 mas for a body; refracted with the site's weather.
-    // 2) 50 objects over one night at 2-minute steps takes under 5 ms.
+    //    apart (as the event search does): within 1 mas of Observe;
+    //    refracted with the site's weather by ERFA's model (eraRefco; valid
+    //    above about 5 degrees), so that it is what Observe gives.
+    // 2) 50 objects over one night at 2-minute steps take under 5 ms
+    //    (bench/events_bench.cpp, BM_Track): the frames are prepared once
+    //    per call, a star's samples share the weights and rotation of each
+    //    instant, a body's nodes are evaluated once per call.
+    // 3) Instants are TT days after `start`; the UTC of sample i is
+    //    start + i * step but across a leap second.
     struct AltAz {
         double altitude = 0.0;  // radians
         double azimuth = 0.0;   // radians

@@ -62,6 +62,19 @@ NightChart::NightChart(QWidget* parent) : QWidget(parent)
 
 void NightChart::setData(ChartData data)
 {
+    // The kept image stays when only the chosen instant moved.
+    const auto sameSeries = [&] {
+        if (data.series.size() != data_.series.size())
+            return false;
+        for (std::size_t k = 0; k < data.series.size(); ++k)
+            if (data.series[k].name != data_.series[k].name || data.series[k].altitudes != data_.series[k].altitudes)
+                return false;
+        return true;
+    };
+    if (data.startMs != data_.startMs || data.count != data_.count || data.stepSeconds != data_.stepSeconds ||
+        data.minimumAltitude != data_.minimumAltitude || data.zone != data_.zone ||
+        data.sunAltitudes != data_.sunAltitudes || !sameSeries())
+        layerValid_ = false;
     data_ = std::move(data);
     if (cursor_ >= data_.count)
         cursor_ = data_.count - 1;
@@ -71,6 +84,7 @@ void NightChart::setData(ChartData data)
 void NightChart::setNightMode(bool on)
 {
     nightMode_ = on;
+    layerValid_ = false;
     update();
 }
 
@@ -116,11 +130,27 @@ QRect NightChart::plotArea(const QRect& area) const
 
 void NightChart::paintEvent(QPaintEvent*)
 {
+    // The night's bands, grid and curves change with the night, the site,
+    // the list, the size or the colours; the line at the chosen instant and
+    // the cursor with every step.  The first are kept as an image at the
+    // screen's pixel ratio.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QColor base = palette().color(QPalette::Base);
+    if (!layerValid_ || layer_.size() != pixels || layer_.devicePixelRatio() != ratio || layerBase_ != base) {
+        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(ratio);
+        QPainter layerPainter(&layer_);
+        renderLayer(layerPainter, rect());
+        layerValid_ = true;
+        layerBase_ = base;
+    }
     QPainter painter(this);
-    render(painter, rect());
+    painter.drawImage(QPoint(0, 0), layer_);
+    renderOverlay(painter, rect());
 }
 
-void NightChart::render(QPainter& painter, const QRect& area) const
+void NightChart::renderLayer(QPainter& painter, const QRect& area) const
 {
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     const QColor background = nightMode_ ? Qt::black : palette().color(QPalette::Base);
@@ -133,6 +163,7 @@ void NightChart::render(QPainter& painter, const QRect& area) const
         painter.restore();
         return;
     }
+    const qreal ratio = painter.device() != nullptr ? std::max<qreal>(1.0, painter.device()->devicePixelRatioF()) : 1.0;
     const double span = double(data_.count - 1);
     const auto xOf = [&](double index) { return plot.left() + index / span * plot.width(); };
     const auto yOf = [&](double altitude) {
@@ -203,7 +234,14 @@ void NightChart::render(QPainter& painter, const QRect& area) const
                 top = k;
         }
         const QColor color = SeriesColor(int(j), nightMode_);
-        painter.setPen(QPen(color, 2.0));
+        // Two hairlines a device pixel apart: a line two pixels thick at
+        // scale 1 and crisp at 2, drawn by the painter's fast path for
+        // thin lines (a wide pen's outline costs five times as much).
+        QPen pen(color, 1.0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawPolyline(line);
+        line.translate(0.0, 1.0 / ratio);
         painter.drawPolyline(line);
         if (s.altitudes[top] > kBottom) {
             const QFontMetrics metrics(painter.font());
@@ -215,6 +253,22 @@ void NightChart::render(QPainter& painter, const QRect& area) const
     }
     painter.setClipping(false);
 
+    painter.restore();
+}
+
+void NightChart::renderOverlay(QPainter& painter, const QRect& area) const
+{
+    const QColor background = nightMode_ ? Qt::black : palette().color(QPalette::Base);
+    const QColor ink = nightMode_ ? QColor(0xd0, 0x20, 0x20) : palette().color(QPalette::Text);
+    const QRect plot = plotArea(area);
+    if (data_.count < 2 || plot.width() < 10 || plot.height() < 10)
+        return;
+    painter.save();
+    painter.setFont(font());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double span = double(data_.count - 1);
+    const auto xOf = [&](double index) { return plot.left() + index / span * plot.width(); };
+    const qint64 endMs = data_.startMs + qint64(data_.count - 1) * data_.stepSeconds * 1000;
     // The chosen instant.
     if (data_.nowMs >= data_.startMs && data_.nowMs <= endMs) {
         const double x = xOf(double(data_.nowMs - data_.startMs) / 1000.0 / data_.stepSeconds);
@@ -251,6 +305,13 @@ void NightChart::render(QPainter& painter, const QRect& area) const
     painter.restore();
 }
 
+
+void NightChart::render(QPainter& painter, const QRect& area) const
+{
+    renderLayer(painter, area);
+    renderOverlay(painter, area);
+}
+
 void NightChart::mouseMoveEvent(QMouseEvent* event)
 {
     const QRect plot = plotArea(rect());
@@ -258,6 +319,14 @@ void NightChart::mouseMoveEvent(QMouseEvent* event)
         return;
     const double f = (event->position().x() - plot.left()) / plot.width();
     setCursorIndex(f < 0 || f > 1 ? -1 : int(std::lround(f * (data_.count - 1))));
+}
+
+void NightChart::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange)
+        layerValid_ = false;
+    QWidget::changeEvent(event);
 }
 
 void NightChart::leaveEvent(QEvent*)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QTimeZone>
 #include <QWidget>
 #include <vector>
@@ -61,8 +62,17 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+    void changeEvent(QEvent* event) override;
+
 private:
     QRect plotArea(const QRect& area) const;
+    // What changes with the night (bands, grid, curves), and what changes
+    // with each step (the line at the chosen instant, the cursor).
+    void renderLayer(QPainter& painter, const QRect& area) const;
+    void renderOverlay(QPainter& painter, const QRect& area) const;
+    QImage layer_;
+    bool layerValid_ = false;
+    QColor layerBase_;
     ChartData data_;
     bool nightMode_ = false;
     int cursor_ = -1;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
+#include "sky/ephemeris.h"
 #include "sky/sky.h"
 
 namespace tavik {
@@ -52,9 +55,27 @@ double separation(double a1, double d1, double a2, double d2)
 
 struct NightModel::Impl {
     sky::Sky sky;
+    // The night computed last and what it was computed for: a change of the
+    // instant within the same night needs only the places now.
+    NightAnswers last;
+    std::vector<double> key;
+    bool haveLast = false;
 };
 
 namespace {
+
+// What a night's answers depend on, but for the instant.
+std::vector<double> nightKey(const SkySite& site, qint64 startMs, const std::vector<SkyObject>& objects,
+                             double minimumAltitude, double darkness)
+{
+    std::vector<double> key{site.latitude, site.longitude, site.height, double(startMs), minimumAltitude, darkness};
+    for (const SkyObject& o : objects) {
+        key.push_back(o.body ? double(int(*o.body)) : -1.0);
+        key.push_back(o.rightAscensionHours);
+        key.push_back(o.declinationDegrees);
+    }
+    return key;
+}
 
 // The bodies from the installed DE405 (ERFA's theories without it; the
 // program says so, tavik-sky's main).
@@ -66,7 +87,7 @@ std::shared_ptr<const Ephemeris> InstalledEphemeris()
 
 }  // namespace
 
-NightModel::NightModel() : impl_(std::make_unique<Impl>(Impl{sky::Sky({}, InstalledEphemeris())})) {}
+NightModel::NightModel() : impl_(std::make_unique<Impl>(Impl{sky::Sky({}, InstalledEphemeris()), {}, {}, false})) {}
 NightModel::~NightModel() = default;
 
 NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, const QDateTime& instant,
@@ -101,6 +122,44 @@ NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, co
     for (const SkyObject& object : all)
         targets.push_back(toTarget(object));
 
+    // Each object now.
+    std::vector<sky::Place> now(n);
+    const sky::Instant nowInstant = toInstant(instant.toMSecsSinceEpoch());
+    for (std::size_t j = 0; j < n; ++j) {
+        auto place = model.Observe(site, targets[j], nowInstant);
+        if (place) {
+            now[j] = *place;
+        } else {
+            now[j].altitude = now[j].azimuth = now[j].hourAngle = now[j].rightAscension = now[j].declination = kNaN;
+        }
+    }
+    const auto placeNow = [&](ObjectAnswer& a, std::size_t j) {
+        const sky::Place& p = now[j];
+        a.altitude = p.altitude / kDegree;
+        a.azimuth = p.azimuth / kDegree;
+        a.hourAngle = p.hourAngle / kPi * 12.0;
+        a.airmass = p.airmass;
+        a.moonDistance = separation(p.rightAscension, p.declination, now[1].rightAscension, now[1].declination);
+    };
+    const auto moonNow = [&](MoonAnswer& moon) {
+        // The library's lit fraction; waxing while the Moon stands east of
+        // the Sun.
+        moon.illuminated = now[1].illuminatedFraction;
+        moon.waxing = std::remainder(now[1].rightAscension - now[0].rightAscension, 2 * kPi) > 0.0;
+        moon.phase = MoonPhaseName(moon.illuminated, moon.waxing);
+    };
+    std::vector<double> key = nightKey(where, startMs, objects, minimumAltitude, darkness);
+    if (impl_->haveLast && key == impl_->key) {
+        answers = impl_->last;
+        answers.instant = instant;
+        placeNow(answers.sunObject, 0);
+        placeNow(answers.moonObject, 1);
+        for (std::size_t j = 2; j < n; ++j)
+            placeNow(answers.objects[j - 2], j);
+        moonNow(answers.moon);
+        return answers;
+    }
+
     // The altitudes over the night, for the chart and the observable span.
     std::vector<sky::Sky::AltAz> track;
     const sky::Status tracked = model.Track(site, targets, toInstant(startMs), step / 86400.0, count, track);
@@ -110,18 +169,6 @@ NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, co
     answers.sunAltitudes.resize(std::size_t(count));
     for (int k = 0; k < count; ++k)
         answers.sunAltitudes[std::size_t(k)] = altitude(0, k);
-
-    // Each object now.
-    std::vector<sky::Place> now(n);
-    const sky::Instant nowInstant = toInstant(instant.toMSecsSinceEpoch());
-    for (std::size_t j = 0; j < n; ++j) {
-        auto place = model.Observe(site, targets[j], nowInstant);
-        if (place) {
-            now[j] = *place;
-        } else {
-            now[j].altitude = now[j].azimuth = now[j].hourAngle = kNaN;
-        }
-    }
 
     // The night's events: windows of a UTC day from the night's noon; a
     // night of 25 hours (summer time ends) takes a second window.
@@ -138,12 +185,7 @@ NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, co
     const auto answer = [&](std::size_t j) {
         ObjectAnswer a;
         a.object = all[j];
-        const sky::Place& p = now[j];
-        a.altitude = p.altitude / kDegree;
-        a.azimuth = p.azimuth / kDegree;
-        a.hourAngle = p.hourAngle / kPi * 12.0;
-        a.airmass = p.airmass;
-        a.moonDistance = separation(p.rightAscension, p.declination, now[1].rightAscension, now[1].declination);
+        placeNow(a, j);
 
         sky::EventOptions options;
         // The Sun's twilights and the chosen darkness come with its events.
@@ -270,11 +312,10 @@ NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, co
                      std::all_of(answers.sunAltitudes.begin(), answers.sunAltitudes.end(),
                                  [darkness](double h) { return h <= darkness; });
 
-    // The Moon's phase: the library's lit fraction; waxing while it stands
-    // east of the Sun.
-    answers.moon.illuminated = now[1].illuminatedFraction;
-    answers.moon.waxing = std::remainder(now[1].rightAscension - now[0].rightAscension, 2 * kPi) > 0.0;
-    answers.moon.phase = MoonPhaseName(answers.moon.illuminated, answers.moon.waxing);
+    moonNow(answers.moon);
+    impl_->last = answers;
+    impl_->key = std::move(key);
+    impl_->haveLast = true;
     return answers;
 }
 

@@ -6,6 +6,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,6 +110,21 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
     return b;
 }
 
+// Sets a cell's text (and sort key), reusing the cell's item: a change of
+// the time rewrites every cell, and new items would cost most of a frame.
+void setCell(QTableWidget* table, int row, int column, const QString& text, double key = 0.0)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (item == nullptr) {
+        table->setItem(row, column, new NumberItem(text, key));
+        return;
+    }
+    if (item->text() != text)
+        item->setText(text);
+    if (item->data(Qt::UserRole).toDouble() != key)
+        item->setData(Qt::UserRole, key);
+}
+
 // Shows `text` in a result field and tells a screen reader what changed.
 void showResult(QLabel* label, const QString& text)
 {
@@ -125,6 +144,7 @@ SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
     loadSettings();
     connect(&clock_, &QTimer::timeout, this, &SkyWindow::tick);
     clock_.start(10000);
+    ready_ = true;
     refresh();
     // The layout's minimum size set now, before there is a platform window
     // to tell (the offscreen platform would warn that it cannot).
@@ -331,8 +351,10 @@ void SkyWindow::buildControls()
     answersTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     answersTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     answersTable_->verticalHeader()->hide();
-    answersTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    answersTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     answersTable_->setSortingEnabled(true);
+    // In the list's order until a heading is clicked.
+    answersTable_->sortByColumn(kObject, Qt::AscendingOrder);
     answersTable_->setWordWrap(false);
     auto* lower = new QSplitter(Qt::Horizontal, splitter);
     chart_ = new NightChart(lower);
@@ -341,12 +363,16 @@ void SkyWindow::buildControls()
     hourlyTable_->setAccessibleName(QStringLiteral("Hourly altitudes"));
     hourlyTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     hourlyTable_->verticalHeader()->hide();
-    hourlyTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    hourlyTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     lower->setStretchFactor(0, 3);
     lower->setStretchFactor(1, 1);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
-    answersTable_->setMinimumHeight(answersTable_->horizontalHeader()->sizeHint().height() * 5);
+    // Room for six objects' answers, the rest for the chart.
+    const int rowHeight = answersTable_->verticalHeader()->defaultSectionSize();
+    answersTable_->setMinimumHeight(rowHeight * 3);
+    splitter->setSizes({rowHeight * 7 + 4, rowHeight * 12});
+    lower->setSizes({rowHeight * 36, rowHeight * 14});
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
 
@@ -395,7 +421,7 @@ void SkyWindow::buildControls()
             return;
         // The edit shows the site's clock: its date and time are read in the
         // site's zone.
-        const QDateTime local(shown.date(), shown.time(), zone_);
+        const QDateTime local(shown.date(), QTime(shown.time().hour(), shown.time().minute()), zone_);
         setInstant(local);
     });
     connect(keepSite, &QPushButton::clicked, this, [this] {
@@ -487,6 +513,8 @@ void SkyWindow::buildMenus()
     addAction(nightModeAction_);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* contents = help->addAction(QStringLiteral("Tavik Sky &Help"), this, &SkyWindow::showHelp);
+    contents->setShortcut(QKeySequence::HelpContents);
     help->addAction(QStringLiteral("&About Tavik Sky"), this, [this] {
         QMessageBox box(this);
         box.setWindowTitle(QStringLiteral("About Tavik Sky"));
@@ -498,6 +526,37 @@ void SkyWindow::buildMenus()
                         .arg(QCoreApplication::applicationVersion()));
         box.exec();
     });
+}
+
+void SkyWindow::showHelp()
+{
+    // The help page beside the program (a build), in ../share/tavik beside
+    // it, or in the installed data folder.
+    const QString name = QStringLiteral("tavik-sky.md");
+    const QString here = QCoreApplication::applicationDirPath();
+    QString path;
+    for (const QString& folder : {here, here + QStringLiteral("/../share/tavik"), QStringLiteral(TAVIK_SKY_DATA_DIR)})
+        if (QFileInfo::exists(folder + u'/' + name)) {
+            path = QFileInfo(folder + u'/' + name).absoluteFilePath();
+            break;
+        }
+    if (path.isEmpty()) {
+        showMessage(QStringLiteral("The help page %1 is not installed.").arg(name), true);
+        return;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Tavik Sky Help"));
+    auto* browser = new QTextBrowser(dialog);
+    browser->setObjectName(QStringLiteral("helpBrowser"));
+    browser->setAccessibleName(QStringLiteral("help"));
+    browser->setOpenExternalLinks(false);
+    browser->setSearchPaths({QFileInfo(path).absolutePath()});
+    browser->setSource(QUrl::fromLocalFile(path), QTextDocument::MarkdownResource);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(browser);
+    dialog->resize(QSize(760, 720).boundedTo(screen()->availableSize()));
+    dialog->show();
 }
 
 void SkyWindow::loadSettings()
@@ -816,6 +875,9 @@ void SkyWindow::updateTimeFields()
 
 double SkyWindow::refresh()
 {
+    // Nothing until the settings are all read: the window computes once.
+    if (!ready_)
+        return 0.0;
     QElapsedTimer timer;
     timer.start();
     if (!instant_.isValid())
@@ -880,80 +942,94 @@ void SkyWindow::fillSunAndMoon()
 void SkyWindow::fillAnswers()
 {
     answersTable_->setSortingEnabled(false);
-    answersTable_->setRowCount(int(answers_.objects.size()));
+    const int rows = int(answers_.objects.size());
+    const bool newRows = answersTable_->rowCount() != rows;
+    answersTable_->setRowCount(rows);
+    const auto clock = [this](const std::optional<QDateTime>& t) { return ClockText(*t, zone_); };
+    const auto key = [](const std::optional<QDateTime>& t) { return t ? double(t->toMSecsSinceEpoch()) : 1e18; };
     int row = 0;
     for (const ObjectAnswer& a : answers_.objects) {
-        const auto set = [&](int column, QTableWidgetItem* item) { answersTable_->setItem(row, column, item); };
-        set(kObject, new QTableWidgetItem(a.object.name));
-        set(kAltitude, new NumberItem(QStringLiteral("altitude %1 (%2)")
-                                          .arg(degreesNumber(a.altitude), QString::fromStdString(DegreesText(a.altitude))),
-                                      a.altitude));
-        set(kAzimuth, new NumberItem(QStringLiteral("azimuth %1 %2").arg(degreesNumber(a.azimuth), CompassPoint(a.azimuth)),
-                                     a.azimuth));
+        const auto set = [&](int column, const QString& text, double sortKey) {
+            setCell(answersTable_, row, column, text, sortKey);
+        };
+        set(kObject, a.object.name, double(row));
+        set(kAltitude, QStringLiteral("altitude %1 (%2)").arg(degreesNumber(a.altitude), QString::fromStdString(DegreesText(a.altitude))),
+            a.altitude);
+        set(kAzimuth, QStringLiteral("azimuth %1 %2").arg(degreesNumber(a.azimuth), CompassPoint(a.azimuth)), a.azimuth);
         const QString ha = QString::fromStdString(HoursText(std::fabs(a.hourAngle), 0));
-        set(kHourAngle, new NumberItem(QStringLiteral("hour angle %1%2 %3")
-                                           .arg(a.hourAngle < 0 ? QStringLiteral("\u2212") : QStringLiteral("+"),
-                                                ha.left(ha.size() - 4), a.hourAngle < 0 ? QStringLiteral("east") : QStringLiteral("west")),
-                                       a.hourAngle));
-        set(kAirmass, new NumberItem(std::isnan(a.airmass) ? QStringLiteral("airmass none, below the horizon")
-                                                           : QStringLiteral("airmass %1").arg(QString::number(a.airmass, 'f', 2)),
-                                     std::isnan(a.airmass) ? 1e9 : a.airmass));
-        const auto clock = [this](const std::optional<QDateTime>& t) { return ClockText(*t, zone_); };
-        const auto key = [](const std::optional<QDateTime>& t) { return t ? double(t->toMSecsSinceEpoch()) : 1e18; };
+        set(kHourAngle,
+            QStringLiteral("hour angle %1%2 %3")
+                .arg(a.hourAngle < 0 ? QStringLiteral("\u2212") : QStringLiteral("+"), ha.left(ha.size() - 4),
+                     a.hourAngle < 0 ? QStringLiteral("east") : QStringLiteral("west")),
+            a.hourAngle);
+        set(kAirmass, std::isnan(a.airmass) ? QStringLiteral("airmass: below the horizon")
+                                            : QStringLiteral("airmass %1").arg(QString::number(a.airmass, 'f', 2)),
+            std::isnan(a.airmass) ? 1e9 : a.airmass);
         if (a.state == HorizonState::AlwaysUp) {
-            set(kRises, new NumberItem(QStringLiteral("always up"), -1));
-            set(kSets, new NumberItem(QStringLiteral("always up"), -1));
+            set(kRises, QStringLiteral("always up"), -1);
+            set(kSets, QStringLiteral("always up"), -1);
         } else if (a.state == HorizonState::NeverRises) {
-            set(kRises, new NumberItem(QStringLiteral("never rises"), 1e18));
-            set(kSets, new NumberItem(QStringLiteral("never rises"), 1e18));
+            set(kRises, QStringLiteral("never rises"), 1e18);
+            set(kSets, QStringLiteral("never rises"), 1e18);
         } else {
-            set(kRises, new NumberItem(a.rise ? QStringLiteral("rises ") + clock(a.rise) : QStringLiteral("rises: not tonight"), key(a.rise)));
-            set(kSets, new NumberItem(a.set ? QStringLiteral("sets ") + clock(a.set) : QStringLiteral("sets: not tonight"), key(a.set)));
+            set(kRises, a.rise ? QStringLiteral("rises ") + clock(a.rise) : QStringLiteral("rises: not tonight"), key(a.rise));
+            set(kSets, a.set ? QStringLiteral("sets ") + clock(a.set) : QStringLiteral("sets: not tonight"), key(a.set));
         }
-        set(kTransit, new NumberItem(a.transit ? QStringLiteral("transit %1 at altitude %2").arg(clock(a.transit), degreesNumber(a.transitAltitude))
-                                               : QStringLiteral("transit: not tonight"),
-                                     key(a.transit)));
+        set(kTransit,
+            a.transit ? QStringLiteral("transit %1 at altitude %2").arg(clock(a.transit), degreesNumber(a.transitAltitude))
+                      : QStringLiteral("transit: not tonight"),
+            key(a.transit));
         if (a.observableStart) {
-            set(kTonight, new NumberItem(QStringLiteral("observable %1 to %2, %3")
-                                             .arg(clock(a.observableStart), clock(a.observableEnd), durationText(a.observableHours)),
-                                         a.observableHours));
-            set(kBest, new NumberItem(QStringLiteral("best %1 at altitude %2").arg(clock(a.best), degreesNumber(a.bestAltitude)),
-                                      key(a.best)));
+            set(kTonight,
+                QStringLiteral("observable %1 to %2, %3")
+                    .arg(clock(a.observableStart), clock(a.observableEnd), durationText(a.observableHours)),
+                a.observableHours);
+            set(kBest, QStringLiteral("best %1 at altitude %2").arg(clock(a.best), degreesNumber(a.bestAltitude)), key(a.best));
         } else {
-            set(kTonight, new NumberItem(QStringLiteral("not observable tonight"), 0.0));
-            set(kBest, new NumberItem(QStringLiteral("best: none"), 1e18));
+            set(kTonight, QStringLiteral("not observable tonight"), 0.0);
+            set(kBest, QStringLiteral("best: none"), 1e18);
         }
-        set(kMoon, new NumberItem(QStringLiteral("%1 from the Moon").arg(degreesNumber(a.moonDistance, 0)), a.moonDistance));
+        set(kMoon, QStringLiteral("%1 from the Moon").arg(degreesNumber(a.moonDistance, 0)), a.moonDistance);
         ++row;
     }
+    if (newRows)
+        answersTable_->resizeColumnsToContents();
     answersTable_->setSortingEnabled(true);
 }
 
 void SkyWindow::fillHourly()
 {
-    // Every whole hour of the night, in the site's clock.
-    std::vector<int> rows;  // grid indices
+    // Every whole hour of the night, in the site's clock: the grid's
+    // instants an hour apart from its noon.
     const int perHour = 3600 / answers_.gridStepSeconds;
-    const QDateTime start = answers_.night.start.toTimeZone(zone_);
-    for (int k = 0; k < answers_.gridCount; k += perHour)
-        rows.push_back(k);
+    const int rows = (answers_.gridCount + perHour - 1) / perHour;
     QStringList headers{QStringLiteral("Time"), QStringLiteral("Sun"), QStringLiteral("Moon")};
     for (const ObjectAnswer& a : answers_.objects)
         headers << a.object.name;
-    hourlyTable_->clear();
-    hourlyTable_->setColumnCount(int(headers.size()));
-    hourlyTable_->setRowCount(int(rows.size()));
-    hourlyTable_->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const int k = rows[r];
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(answers_.gridStartMs + qint64(k) * answers_.gridStepSeconds * 1000, zone_);
-        hourlyTable_->setItem(r, 0, new QTableWidgetItem(at.toString(QStringLiteral("HH:00"))));
-        hourlyTable_->setItem(r, 1, new QTableWidgetItem(degreesNumber(answers_.sunAltitudes[k])));
-        hourlyTable_->setItem(r, 2, new QTableWidgetItem(degreesNumber(answers_.moonObject.altitudes[k])));
-        for (int j = 0; j < int(answers_.objects.size()); ++j)
-            hourlyTable_->setItem(r, 3 + j, new QTableWidgetItem(degreesNumber(answers_.objects[j].altitudes[k])));
+    QStringList shown;
+    for (int c = 0; c < hourlyTable_->columnCount(); ++c)
+        shown << (hourlyTable_->horizontalHeaderItem(c) ? hourlyTable_->horizontalHeaderItem(c)->text() : QString());
+    const bool newColumns = shown != headers;
+    if (newColumns) {
+        hourlyTable_->setColumnCount(int(headers.size()));
+        hourlyTable_->setHorizontalHeaderLabels(headers);
     }
-    (void)start;
+    hourlyTable_->setRowCount(rows);
+    const auto altitudeText = [](const std::vector<double>& altitudes, int k) {
+        return k < int(altitudes.size()) ? degreesNumber(altitudes[std::size_t(k)]) : QString();
+    };
+    for (int r = 0; r < rows; ++r) {
+        const int k = r * perHour;
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(
+            answers_.gridStartMs + qint64(k) * answers_.gridStepSeconds * 1000, zone_);
+        setCell(hourlyTable_, r, 0, at.toString(QStringLiteral("HH:00")));
+        setCell(hourlyTable_, r, 1, altitudeText(answers_.sunAltitudes, k));
+        setCell(hourlyTable_, r, 2, altitudeText(answers_.moonObject.altitudes, k));
+        for (int j = 0; j < int(answers_.objects.size()); ++j)
+            setCell(hourlyTable_, r, 3 + j, altitudeText(answers_.objects[std::size_t(j)].altitudes, k));
+    }
+    if (newColumns)
+        hourlyTable_->resizeColumnsToContents();
 }
 
 QString SkyWindow::answersText() const

@@ -74,6 +74,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void showHelp();
     void loadSettings();
     void saveSettings() const;
     void showCityOffers(const QString& typed);
@@ -102,6 +103,7 @@ private:
     QTimer clock_;
     bool nightMode_ = false;
     bool updatingFields_ = false;
+    bool ready_ = false;
 
     QLineEdit* siteEdit_ = nullptr;
     QListWidget* cityOffers_ = nullptr;

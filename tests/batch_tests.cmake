@@ -67,6 +67,24 @@ add_test(NAME events_astropy COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tool
                                      $<TARGET_FILE:tavik-calc>)
 set_tests_properties(events_astropy PROPERTIES TIMEOUT 300)
 
+# The sky library through its typed interface, against ERFA.
+add_executable(sky_tests sky_test.cpp)
+target_link_libraries(sky_tests PRIVATE tavik_sky GTest::gtest_main)
+tavik_warnings(sky_tests)
+gtest_discover_tests(sky_tests DISCOVERY_TIMEOUT 60)
+
+# The table of the model's slow terms against ERFA over its span.
+add_executable(slow_terms_tests slow_terms_test.cpp)
+target_link_libraries(slow_terms_tests PRIVATE tavik_tables GTest::gtest_main)
+tavik_warnings(slow_terms_tests)
+gtest_discover_tests(slow_terms_tests DISCOVERY_TIMEOUT 60)
+
+# The observed-place model with the table against the model without it.
+add_executable(observed_table_tests observed_table_test.cpp)
+target_link_libraries(observed_table_tests PRIVATE tavik_sky GTest::gtest_main)
+tavik_warnings(observed_table_tests)
+gtest_discover_tests(observed_table_tests DISCOVERY_TIMEOUT 60)
+
 # The bodies from DE405 against skyfield on the same DE405 (an SPK file
 # tests/de405_spk.py writes from Debian's table): within 1 mas at 1,000
 # instants 1960-2059.

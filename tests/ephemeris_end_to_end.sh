@@ -29,7 +29,9 @@ check() {
 columns=rise,rise_az,transit,transit_alt,set,set_az,state
 rows=$data/events_erfa.tsv
 
-# --ephemeris erfa: what ERFA's theories gave before DE405 came, exactly.
+# --ephemeris erfa: what ERFA's theories gave before DE405 came, exactly
+# (as the model has them since its slow terms come from a table: the last
+# digits moved, by 2e-12 degree at most).
 check erfa 0 "$tool" --events --nights 3 --columns $columns --ephemeris erfa "$rows"
 cmp -s "$work/erfa.out" "$data/events_erfa.expected" ||
     { fail "erfa: output differs from before"; diff "$data/events_erfa.expected" "$work/erfa.out" >&2; }

@@ -122,7 +122,7 @@ public:
         tavik::PreciseSettings settings;
         settings.ephemeris = std::move(ephemeris);
         auto place = std::make_shared<tavik::ObservedPlace>(settings);
-        place->SetInterpolation(false);
+        place->SetTabulated(false);
         at_ = [=](double utc1, double utc2) {
             EXPECT_GE(place->Prepare(utc1, utc2, r.longitude * ERFA_DD2R, r.latitude * ERFA_DD2R), 0);
             double tt1, tt2;
@@ -208,10 +208,14 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
+// A time written to the second is within 0.5 s of the instant; 0.1 s more
+// for the model's interpolation and the bisection's own step.
+constexpr double kTimeTolerance = 0.6;
+
 constexpr const char* kAllStarColumns = "--columns=rise,rise_az,transit,transit_alt,set,set_az,state";
 
 // Checks one output line of the columns above against the bisection:
-// times within 1 s, azimuth and altitude within 1".
+// times within kTimeTolerance, azimuth and altitude within 1".
 void ExpectAgrees(const std::string& line, const Reference& ref)
 {
     const std::vector<std::string> f = Split(line, '\t');
@@ -219,7 +223,7 @@ void ExpectAgrees(const std::string& line, const Reference& ref)
     const auto time = [&](const std::string& text, double expected, const char* what) {
         ASSERT_EQ(text.empty(), expected < 0) << what << ": " << line;
         if (expected >= 0) {
-            EXPECT_NEAR((TaiOfText(text) - expected) * 86400.0, 0.0, 1.0) << what << ": " << line;
+            EXPECT_NEAR((TaiOfText(text) - expected) * 86400.0, 0.0, kTimeTolerance) << what << ": " << line;
         }
     };
     const auto degrees = [&](const std::string& text, double expected, const char* what) {
@@ -308,8 +312,29 @@ TEST(Events, TheFirstOfTwoRisesIsGiven)
     EXPECT_EQ(out.substr(0, 16), "2027-03-14T12:51") << out;
 }
 
-// With a pressure the refracted altitude crosses the horizon, 0 by default.
-TEST(Events, RefractedAltitudeWithAPressure)
+std::string BodyText(const Row& r, const char* body)
+{
+    std::ostringstream s;
+    s.precision(17);
+    s << r.year << '\t' << r.month << '\t' << r.day << '\t' << r.hours << '\t' << r.minutes << '\t' << r.zone
+      << '\t' << r.latitude << '\t' << r.longitude << '\t' << body;
+    return s.str();
+}
+
+// Bennett's refraction at the apparent horizon (degrees), scaled by the
+// pressure (hPa) and temperature (deg C).
+double HorizonRefractionDeg(double pressure, double temperature)
+{
+    return 1.0 / std::tan(7.31 / 4.4 * ERFA_DD2R) / 60.0 * (pressure / 1010.0) * (283.0 / (273.0 + temperature));
+}
+
+// With a pressure, rise and set are the almanacs': the upper limb (a star's
+// centre) on the apparent horizon, the centre's true altitude at
+// -(R0 + semidiameter), R0 Bennett's refraction at the horizon for the
+// weather; the transit's altitude is the refracted one.  At 1010 hPa and
+// 10 deg C (R0 34.4') the Sun's rise and set at 50 N stay within a few
+// seconds of the default's.
+TEST(Events, RefractionAtTheHorizonWithAPressure)
 {
     const Row row{2027, 3, 14, 12, 0, 1, 50, 10, 5.58814, -5.39111};
     std::string out, err;
@@ -317,7 +342,23 @@ TEST(Events, RefractedAltitudeWithAPressure)
                                  Text(row) + "\n", out, err),
               0)
         << err;
-    ExpectAgrees(out.substr(0, out.size() - 1), Bisection(row, 1013.25).Events(0, 0.0));
+    Reference ref = Bisection(row, 0.0).Events(0, -HorizonRefractionDeg(1013.25, 10.0));
+    ref.transitAt = Bisection(row, 1013.25).Events(0, 0.0).transitAt;
+    ExpectAgrees(out.substr(0, out.size() - 1), ref);
+
+    const Row sunRow{2027, 6, 21, 12, 0, 1, 50, 10, 0, 0};
+    ASSERT_EQ(RunCommandInMemory({"--events", "--pressure", "1010", "--temperature", "10", "--columns=rise,set"},
+                                 BodyText(sunRow, "sun") + "\n", out, err),
+              0);
+    const std::vector<std::string> weather = Split(out.substr(0, out.size() - 1), '\t');
+    const Reference sun = Bisection(sunRow, tavik::Body::Sun).Events(0, -HorizonRefractionDeg(1010.0, 10.0), true);
+    ASSERT_EQ(weather.size(), 2u) << out;
+    EXPECT_NEAR((TaiOfText(weather[0]) - sun.rise) * 86400.0, 0.0, kTimeTolerance) << out;
+    EXPECT_NEAR((TaiOfText(weather[1]) - sun.set) * 86400.0, 0.0, kTimeTolerance) << out;
+    ASSERT_EQ(RunCommandInMemory({"--events", "--columns=rise,set"}, BodyText(sunRow, "sun") + "\n", out, err), 0);
+    const std::vector<std::string> plain = Split(out.substr(0, out.size() - 1), '\t');
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_LT(std::fabs(TaiOfText(weather[k]) - TaiOfText(plain[k])) * 86400.0, 5.0) << weather[k] << " " << plain[k];
 }
 
 // Windows that hold a leap second are 86,401 s long, each starts at the
@@ -340,14 +381,6 @@ TEST(Events, NightsAcrossALeapSecond)
     }
 }
 
-std::string BodyText(const Row& r, const char* body)
-{
-    std::ostringstream s;
-    s.precision(17);
-    s << r.year << '\t' << r.month << '\t' << r.day << '\t' << r.hours << '\t' << r.minutes << '\t' << r.zone
-      << '\t' << r.latitude << '\t' << r.longitude << '\t' << body;
-    return s.str();
-}
 
 constexpr const char* kAllSunColumns =
     "--columns=rise,rise_az,transit,transit_alt,set,set_az,state,civil_dusk,nautical_dusk,astro_dusk,"
@@ -392,10 +425,10 @@ TEST(Events, SunAndItsTwilights)
             ASSERT_EQ(dusk.empty(), ref.set < 0) << out;
             ASSERT_EQ(dawn.empty(), ref.rise < 0) << out;
             if (ref.set >= 0) {
-                EXPECT_NEAR((TaiOfText(dusk) - ref.set) * 86400.0, 0.0, 1.0) << dusk;
+                EXPECT_NEAR((TaiOfText(dusk) - ref.set) * 86400.0, 0.0, kTimeTolerance) << dusk;
             }
             if (ref.rise >= 0) {
-                EXPECT_NEAR((TaiOfText(dawn) - ref.rise) * 86400.0, 0.0, 1.0) << dawn;
+                EXPECT_NEAR((TaiOfText(dawn) - ref.rise) * 86400.0, 0.0, kTimeTolerance) << dawn;
             }
         }
     }
@@ -477,6 +510,63 @@ TEST(Events, LocalTimeText)
         tavik::AppendLocalTime(c.jd0, c.seconds, c.zone, c.leap, text);
         EXPECT_EQ(text, c.text);
     }
+}
+
+
+// --each: every event of a window on a line of its own, in time order, with
+// the kinds and values of the columns' first events; near the pole the
+// Moon's set at 86.93 N on 2010-01-04 is the exact model's (ERFA's
+// theories: 14:25:58.6 local by a bisection; it used to come 223 s late),
+// and windows without a rise or set say their state.
+TEST(Events, EachGivesEveryEvent)
+{
+    const std::string moon = "2010\t1\t4\t0\t0\t-9\t86.9309\t-133.7203\tmoon\n";
+    std::string each, columns, err;
+    // ERFA's theories, the model the bisection above was made on.
+    ASSERT_EQ(RunCommandInMemory({"--events", "--ephemeris", "erfa", "--each", "--nights", "30"}, moon, each, err), 0)
+        << err;
+    ASSERT_EQ(RunCommandInMemory({"--events", "--ephemeris", "erfa", "--nights", "30", kAllStarColumns}, moon, columns,
+                                 err),
+              0)
+        << err;
+    const std::vector<std::string> lines = Split(each.substr(0, each.size() - 1), '\n');
+    const std::vector<std::string> nights = Split(columns.substr(0, columns.size() - 1), '\n');
+    ASSERT_EQ(nights.size(), 30u);
+    EXPECT_NE(nights[0].find("\t2010-01-04T14:25:59-09:00\t"), std::string::npos) << nights[0];
+    std::string lastTime;
+    int states = 0, rises = 0;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> f = Split(line, '\t');
+        ASSERT_EQ(f.size(), 3u) << line;
+        EXPECT_GE(f[1], lastTime) << line;  // ISO texts of one zone sort as times
+        lastTime = f[1];
+        if (f[0] == "always-up" || f[0] == "never-up") {
+            ++states;
+            EXPECT_TRUE(f[2].empty()) << line;
+            continue;
+        }
+        ASSERT_TRUE(f[0] == "rise" || f[0] == "set" || f[0] == "transit" || f[0] == "lower_transit") << line;
+        rises += f[0] == "rise";
+        EXPECT_FALSE(f[2].empty()) << line;
+    }
+    // Each night's first rise, transit and set (with azimuth or altitude)
+    // is among the lines.
+    for (const std::string& night : nights) {
+        const std::vector<std::string> f = Split(night, '\t');
+        ASSERT_EQ(f.size(), 7u) << night;
+        const std::pair<const char*, int> kinds[] = {{"rise", 0}, {"transit", 2}, {"set", 4}};
+        for (const auto& [kind, column] : kinds)
+            if (!f[static_cast<std::size_t>(column)].empty()) {
+                const std::string wanted = std::string(kind) + "\t" + f[static_cast<std::size_t>(column)] + "\t" +
+                                           f[static_cast<std::size_t>(column) + 1];
+                EXPECT_NE(each.find(wanted + "\n"), std::string::npos) << wanted;
+            }
+        if (f[6] != "rises") {
+            EXPECT_NE(each.find(f[6] + "\t"), std::string::npos) << night;
+        }
+    }
+    EXPECT_GT(rises, 0);
+    EXPECT_GT(states, 0);  // a fortnight of the polar Moon stays down or up
 }
 
 // Bad options end the command (status 2); a bad row gives one error line

@@ -198,8 +198,8 @@ TEST(Precise, WorkedRowAgreesWithERFA)
     EXPECT_EQ(e.status, 0);
     Worst w;
     w.Add(out, e);
-    // The slow terms are interpolated between nodes; the interpolation's
-    // error is some 1e-5 mas, the texts' 15 digits 3.6e-6 mas (1e-12 deg).
+    // The slow terms come from the table, within some 1e-5 mas of ERFA; the
+    // texts' 15 digits are 3.6e-6 mas (1e-12 deg).
     w.ExpectWithin(1e-11, 1e-4);
 }
 
@@ -675,9 +675,9 @@ TEST(Precise, PlanReusingInstantsGivesTheTextsOfShuffledRows)
 }
 
 // A track: one object every 30 s for two days, each row its own instant.
-// The slow terms come from interpolation between nodes; every row must
-// still agree with a direct eraAtco13 call.
-TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
+// The slow terms come from the table; every row must still agree with a
+// direct eraAtco13 call.
+TEST(Precise, TrackAgreesWithERFAOnEveryRow)
 {
     PreciseSettings weather;
     weather.pressure = 780;
@@ -693,12 +693,10 @@ TEST(Precise, TrackInterpolationAgreesWithERFAOnEveryRow)
         w.Add(out, Direct(r, weather));
     }
     const tavik::ObservedCounters& c = rows.Place().Counters();
-    EXPECT_GT(c.interpolated, 5700u);
-    EXPECT_EQ(c.checkFailures, 0u);
+    EXPECT_EQ(c.tabulated, 2u * 2880u);
     w.ExpectWithin(1e-11, 1e-4);
-    std::printf("track: %llu rows interpolated, %llu nodes; worst LAST %.3g h, alt %.3g mas, az %.3g mas\n",
-                static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes), w.last,
-                w.alt, w.az);
+    std::printf("track: %llu rows tabulated; worst LAST %.3g h, alt %.3g mas, az %.3g mas\n",
+                static_cast<unsigned long long>(c.tabulated), w.last, w.alt, w.az);
 }
 
 // Rows in no particular order over four centuries, anywhere on Earth, any

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -195,6 +196,27 @@ TEST_F(SkyWindowTest, BerlinVegaArcturusAntares)
     EXPECT_TRUE(window->chart()->cursorText().startsWith(QStringLiteral("13:00: Vega altitude")))
         << window->chart()->cursorText().toStdString();
     EXPECT_EQ(window->chart()->accessibleDescription(), window->chart()->cursorText());
+}
+
+TEST_F(SkyWindowTest, DateAndTimeTypedInTheSitesZone)
+{
+    PickBerlin();
+    auto* edit = window->findChild<QDateTimeEdit*>(QStringLiteral("timeEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(edit, QStringLiteral("202707152200"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // 22:00 in Berlin in July is 20:00 UTC, whatever the system's own zone.
+    EXPECT_EQ(window->instant().toUTC(), QDateTime(QDate(2027, 7, 15), QTime(20, 0), QTimeZone::utc()));
+    EXPECT_EQ(Named<QLabel>(window.get(), QStringLiteral("local time"))->text(),
+              QStringLiteral("2027-07-15 22:00 CEST (UTC+2)"));
+    EXPECT_FALSE(Named<QPushButton>(window.get(), QStringLiteral("Now"))->isChecked());
+    // Now follows the clock again.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_LE(std::llabs(window->instant().secsTo(QDateTime::currentDateTimeUtc())), 5);
 }
 
 TEST_F(SkyWindowTest, TextsItCannotReadGetAMessage)

@@ -20,11 +20,16 @@ which moves a crossing where the altitude changes slowly: at latitude 89.5
 the Sun's altitude at -6 degrees changes by 0.13" a second.  So the rows of
 EOP_ROWS, inside the IERS table Debian's Astropy installs, run with
 tavik-calc --eop on that table and Astropy's own UT1 - UTC and polar
-motion from it: the same Earth orientation on both sides.  Prints
-the largest difference of each kind of event and object in seconds, and
-exits 1 when an event is found on one side only, or a difference with the
-same Earth orientation is over its limit (2 s for stars and the Sun, 5 s
-for the Moon and the planets).
+motion from it: the same Earth orientation on both sides.  Every event of
+every row has a limit: 2 s for stars and the Sun, 5 s for the Moon and the
+planets, and on the rows without --eop an allowance for the pole besides:
+the time a 0.5" move of the crossing takes at the event's rate (0.5" over
+the altitude's rate for a rise, set or twilight, 0.5" tan(latitude) over
+the hour angle's for a transit), since Astropy's mean pole may lie that far
+from tavik-calc's (none).  Prints the largest difference of each kind of
+event and object in seconds, the largest share of its limit, and exits 1
+when an event is found on one side only or any difference is over its
+limit.
 """
 import subprocess
 import sys
@@ -169,11 +174,21 @@ class Night:
                 else:
                     low[i] = mid[i]
         for i, b in enumerate(brackets):
-            found[b[0]] = self.start + 0.5 * (low[i] + high[i]) * u.s
+            found[b[0]] = (self.start + 0.5 * (low[i] + high[i]) * u.s, 0.5 * (low[i] + high[i]), b[3])
         return found
 
+    def allowance(self, seconds, kind):
+        """The time a 0.5" move of the event takes at its rate (s)."""
+        pole = 0.5 / 3600.0  # degrees
+        alt, sd, ha = self.places([seconds - 30.0, seconds + 30.0])
+        if kind == "ha":
+            rate = abs(np.degrees(np.unwrap(ha))[1] - np.degrees(np.unwrap(ha))[0]) / 60.0
+            return pole * abs(np.tan(np.radians(self.r[6]))) / max(rate, 1e-9)
+        h = alt + (sd if kind == "limb" else 0)
+        return pole / max(abs(h[1] - h[0]) / 60.0, 1e-9)
 
-def compare(calc, rows, options, eop, worst):
+
+def compare(calc, rows, options, eop, worst, share):
     text = "".join(row_text(r) + "\n" for r in rows)
     out = subprocess.run([calc, "--events", "--columns=" + ",".join(COLUMNS)] + options, input=text,
                          capture_output=True, text=True, check=True).stdout.splitlines()
@@ -188,24 +203,32 @@ def compare(calc, rows, options, eop, worst):
                 print(f"{kind} {r[:8]}: {name} only on one side: tavik '{value}', astropy {ref.get(name)}")
                 failed = True
                 continue
-            difference = (parse_time(value).tai - ref[name].tai).to_value(u.s)
+            when, seconds, event_kind = ref[name]
+            difference = (parse_time(value).tai - when.tai).to_value(u.s)
             group = (kind if kind in ("star", "sun", "moon") else "planets",
                      "transit" if name == "transit" else "twilight" if "_" in name else "rise/set",
                      "--eop" if eop else "")
+            limit = 2.0 if group[0] in ("star", "sun") else 5.0
+            if not eop:
+                limit += Night(r, eop).allowance(seconds, event_kind)
+            # Times are written to the second: half of one more.
+            limit += 0.5
+            if abs(difference) > limit:
+                print(f"{kind} {r[:8]}: {name} differs by {difference:.3f} s, over its limit of {limit:.3f} s")
+                failed = True
             worst[group] = max(worst.get(group, 0.0), abs(difference))
+            share[group] = max(share.get(group, 0.0), abs(difference) / limit)
     return failed
 
 
 def main():
     calc = sys.argv[1]
-    worst = {}
-    failed = compare(calc, ROWS, [], False, worst)
-    failed = compare(calc, EOP_ROWS, ["--eop", EOP_FILE], True, worst) or failed
+    worst, share = {}, {}
+    failed = compare(calc, ROWS, [], False, worst, share)
+    failed = compare(calc, EOP_ROWS, ["--eop", EOP_FILE], True, worst, share) or failed
     for (kind, event, eop), value in sorted(worst.items()):
-        limit = 2.0 if kind in ("star", "sun") else 5.0
-        flag = "" if value <= limit else "  over the limit"
-        failed = failed or (value > limit and eop)
-        print(f"{kind:8} {event:9} {eop:6} largest |tavik - astropy| {value:6.3f} s (limit {limit:.0f} s){flag}")
+        print(f"{kind:8} {event:9} {eop:6} largest |tavik - astropy| {value:6.3f} s, "
+              f"{100 * share[(kind, event, eop)]:5.1f}% of its limit at most")
     return 1 if failed else 0
 
 

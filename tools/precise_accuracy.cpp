@@ -12,7 +12,7 @@
 //   plan    1,000 objects x 100 instants 6 min apart, grouped by instant
 //   track   one object every 10 s through 30 nights (250,000 rows)
 //   epochs  2,000 short tracks (40 rows 10 s apart) at random epochs
-//           1800-2200, each with its own interpolation window
+//           1800-2200
 //   --eop   SAMPLES / 4 random rows over the days of an IERS C04 file, with
 //           the file, against eraAtco13 given its UT1 - UTC and polar
 //           motion
@@ -131,13 +131,9 @@ struct Worst {
         std::printf("  %-7s %8ld rows (%ld stopped)  LAST %.2e h  alt %.2e mas  az x cos(alt) %.2e mas\n", name,
                     rows, failed, last, alt, az);
         std::printf("          largest altitude difference at %s\n", worstRow.c_str());
-        std::printf("          instants: %llu shared, %llu exact, %llu interpolated (%llu nodes, %llu checks "
-                    "failed)\n",
+        std::printf("          instants: %llu shared, %llu exact, %llu tabulated\n",
                     static_cast<unsigned long long>(c.reused), static_cast<unsigned long long>(c.exact),
-                    static_cast<unsigned long long>(c.interpolated), static_cast<unsigned long long>(c.nodes),
-                    static_cast<unsigned long long>(c.checkFailures));
-        if (c.nodes != 0)
-            std::printf("          largest fourth difference at a node check: %.3g of its limit\n", c.worstCheck);
+                    static_cast<unsigned long long>(c.tabulated));
     }
 };
 
@@ -295,8 +291,7 @@ int main(int argc, char** argv)
         trackCounters = rows.Place().Counters();
     }
 
-    // Short tracks at random epochs 1800-2200: 2,000 of 40 rows 10 s apart,
-    // each building its own window of nodes.
+    // Short tracks at random epochs 1800-2200: 2,000 of 40 rows 10 s apart.
     Worst epochsWorst;
     tavik::ObservedCounters epochsCounters;
     {
