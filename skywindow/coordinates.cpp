@@ -75,7 +75,8 @@ bool split(std::string_view text, std::vector<Part>& parts, std::string& error)
             const std::string_view digits = text.substr(k, end - k);
             const auto [at, status] = std::from_chars(digits.data(), digits.data() + digits.size(), part.value);
             if (status != std::errc() || at != digits.data() + digits.size() || !std::isfinite(part.value)) {
-                error = "\"" + std::string(digits) + "\" is not a number.";
+                // Appended (GCC 12 warns falsely on a chain of + here).
+                error.assign(1, '"').append(digits).append("\" is not a number.");
                 return false;
             }
             part.fraction = digits.find('.') != std::string_view::npos;

@@ -114,9 +114,9 @@ QString NightChart::cursorText() const
         if (cursor_ < int(s.altitudes.size()))
             parts << QStringLiteral("%1 altitude %2°, azimuth %3° %4")
                          .arg(s.name)
-                         .arg(QString::number(s.altitudes[cursor_], 'f', 1).replace(u'-', QChar(0x2212)))
-                         .arg(QString::number(s.azimuths[cursor_], 'f', 0))
-                         .arg(CompassPoint(s.azimuths[cursor_]));
+                         .arg(QString::number(s.altitudes[std::size_t(cursor_)], 'f', 1).replace(u'-', QChar(0x2212)))
+                         .arg(QString::number(s.azimuths[std::size_t(cursor_)], 'f', 0))
+                         .arg(CompassPoint(s.azimuths[std::size_t(cursor_)]));
     return at.toString(QStringLiteral("HH:mm")) + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
@@ -172,11 +172,11 @@ void NightChart::renderLayer(QPainter& painter, const QRect& area) const
 
     // The Sun's bands, joined where the colour stays.
     for (int k = 0; k + 1 < data_.count;) {
-        const double mid = 0.5 * (data_.sunAltitudes[k] + data_.sunAltitudes[k + 1]);
+        const double mid = 0.5 * (data_.sunAltitudes[std::size_t(k)] + data_.sunAltitudes[std::size_t(k + 1)]);
         const QColor color = bandColor(mid, nightMode_, dark);
         int last = k + 1;
         while (last + 1 < data_.count &&
-               bandColor(0.5 * (data_.sunAltitudes[last] + data_.sunAltitudes[last + 1]), nightMode_, dark) == color)
+               bandColor(0.5 * (data_.sunAltitudes[std::size_t(last)] + data_.sunAltitudes[std::size_t(last + 1)]), nightMode_, dark) == color)
             ++last;
         painter.fillRect(QRectF(QPointF(xOf(k), plot.top()), QPointF(xOf(last), plot.bottom())), color);
         k = last;
@@ -229,8 +229,8 @@ void NightChart::renderLayer(QPainter& painter, const QRect& area) const
         line.reserve(data_.count);
         int top = 0;
         for (int k = 0; k < data_.count; ++k) {
-            line << QPointF(xOf(k), yOf(s.altitudes[k]));
-            if (s.altitudes[k] > s.altitudes[top])
+            line << QPointF(xOf(k), yOf(s.altitudes[std::size_t(k)]));
+            if (s.altitudes[std::size_t(k)] > s.altitudes[std::size_t(top)])
                 top = k;
         }
         const QColor color = SeriesColor(int(j), nightMode_);
@@ -243,11 +243,11 @@ void NightChart::renderLayer(QPainter& painter, const QRect& area) const
         painter.drawPolyline(line);
         line.translate(0.0, 1.0 / ratio);
         painter.drawPolyline(line);
-        if (s.altitudes[top] > kBottom) {
+        if (s.altitudes[std::size_t(top)] > kBottom) {
             const QFontMetrics metrics(painter.font());
             const double width = metrics.horizontalAdvance(s.name);
             const double x = std::clamp(xOf(top) - width / 2, double(plot.left()), plot.right() - width);
-            const double y = std::max(double(plot.top()) + metrics.ascent(), yOf(s.altitudes[top]) - 4);
+            const double y = std::max(double(plot.top()) + metrics.ascent(), yOf(s.altitudes[std::size_t(top)]) - 4);
             painter.drawText(QPointF(x, y), s.name);
         }
     }
@@ -292,7 +292,7 @@ void NightChart::renderOverlay(QPainter& painter, const QRect& area) const
         int width = 0;
         for (const QString& l : lines)
             width = std::max(width, metrics.horizontalAdvance(l));
-        QRectF box(x + 8, plot.top() + 4, width + 12, lines.size() * metrics.height() + 8);
+        QRectF box(x + 8, plot.top() + 4, width + 12, double(lines.size() * metrics.height() + 8));
         if (box.right() > plot.right())
             box.moveRight(x - 8);
         painter.setPen(ink);

@@ -35,6 +35,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <future>
 #include <optional>
 
 #include "platform/accessibility.h"
@@ -102,6 +103,28 @@ QPalette nightPalette()
     return p;
 }
 
+// A search field and the list of its offers, shown in the window (so that
+// the accessibility bus reaches them, as it does not a completer's popup)
+// and hidden while there are none.
+QLineEdit* searchField(const QString& name, const QString& accessibleName, const QString& placeholder, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(accessibleName);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+QListWidget* offersList(const QString& name, const QString& accessibleName, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setAccessibleName(accessibleName);
+    list->setMaximumHeight(120);
+    list->hide();
+    return list;
+}
+
 QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -125,6 +148,13 @@ void setCell(QTableWidget* table, int row, int column, const QString& text, doub
         item->setData(Qt::UserRole, key);
 }
 
+// The zone of an IANA name, UTC for a name the system does not know.
+QTimeZone ZoneOf(const QString& id)
+{
+    QTimeZone zone(id.toUtf8());
+    return zone.isValid() ? zone : QTimeZone::utc();
+}
+
 // Shows `text` in a result field and tells a screen reader what changed.
 void showResult(QLabel* label, const QString& text)
 {
@@ -139,9 +169,24 @@ SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
     : QMainWindow(parent), cities_(ReadZoneCities(zoneTable))
 {
     setObjectName(QStringLiteral("skyWindow"));
+    // The night the window opens on is computed on another thread while
+    // the controls are built: the model keeps it, and the window's first
+    // refresh finds it there.
+    std::future<void> firstNight;
+    {
+        QSettings settings;
+        const SiteChoice site = storedSite(settings);
+        std::vector<SkyObject> objects = storedObjects(settings);
+        const double minimum = settings.value(QStringLiteral("minimumAltitude"), 30.0).toDouble();
+        const double dark = settings.value(QStringLiteral("darkness"), kNauticalDarkness).toDouble();
+        firstNight = std::async(std::launch::async, [this, site, objects = std::move(objects), minimum, dark] {
+            model_.Compute(site.place, ZoneOf(site.zoneId), QDateTime::currentDateTimeUtc(), objects, minimum, dark);
+        });
+    }
     buildControls();
     buildMenus();
     loadSettings();
+    firstNight.wait();
     connect(&clock_, &QTimer::timeout, this, &SkyWindow::tick);
     clock_.start(10000);
     ready_ = true;
@@ -163,16 +208,10 @@ void SkyWindow::buildControls()
     siteBox->setAccessibleName(QStringLiteral("Site"));
     auto* siteLayout = new QGridLayout(siteBox);
     auto* siteLabel = new QLabel(QStringLiteral("&City:"), siteBox);
-    siteEdit_ = new QLineEdit(siteBox);
-    siteEdit_->setObjectName(QStringLiteral("siteEdit"));
-    siteEdit_->setAccessibleName(QStringLiteral("Site"));
-    siteEdit_->setPlaceholderText(QStringLiteral("Type a city: Berlin, New York, Kolkata"));
+    siteEdit_ = searchField(QStringLiteral("siteEdit"), QStringLiteral("Site"),
+                            QStringLiteral("Type a city: Berlin, New York, Kolkata"), siteBox);
     siteLabel->setBuddy(siteEdit_);
-    cityOffers_ = new QListWidget(siteBox);
-    cityOffers_->setObjectName(QStringLiteral("cityOffers"));
-    cityOffers_->setAccessibleName(QStringLiteral("City offers"));
-    cityOffers_->setMaximumHeight(120);
-    cityOffers_->hide();
+    cityOffers_ = offersList(QStringLiteral("cityOffers"), QStringLiteral("City offers"), siteBox);
     savedSites_ = new QComboBox(siteBox);
     savedSites_->setObjectName(QStringLiteral("savedSites"));
     savedSites_->setAccessibleName(QStringLiteral("Kept sites"));
@@ -222,7 +261,6 @@ void SkyWindow::buildControls()
     timeBox->setAccessibleName(QStringLiteral("Time"));
     auto* timeLayout = new QHBoxLayout(timeBox);
     nowButton_ = button(QStringLiteral("Now"), QStringLiteral("nowButton"), timeBox);
-    nowButton_->setCheckable(true);
     nowButton_->setToolTip(QStringLiteral("Follow the clock (Ctrl+N)"));
     timeEdit_ = new QDateTimeEdit(timeBox);
     timeEdit_->setObjectName(QStringLiteral("timeEdit"));
@@ -261,18 +299,12 @@ void SkyWindow::buildControls()
     objectBox->setAccessibleName(QStringLiteral("Objects"));
     auto* objectLayout = new QGridLayout(objectBox);
     auto* findLabel = new QLabel(QStringLiteral("&Find object:"), objectBox);
-    findEdit_ = new QLineEdit(objectBox);
-    findEdit_->setObjectName(QStringLiteral("findEdit"));
-    findEdit_->setAccessibleName(QStringLiteral("Find object"));
-    findEdit_->setPlaceholderText(QStringLiteral("Vega, Moon, or 18h36m56.3s +38°47′01″"));
+    findEdit_ = searchField(QStringLiteral("findEdit"), QStringLiteral("Find object"),
+                            QStringLiteral("Vega, Moon, or 18h36m56.3s +38°47′01″"), objectBox);
     findLabel->setBuddy(findEdit_);
     auto* addButton = button(QStringLiteral("&Add"), QStringLiteral("addButton"), objectBox);
     auto* removeButton = button(QStringLiteral("&Remove"), QStringLiteral("removeButton"), objectBox);
-    objectOffers_ = new QListWidget(objectBox);
-    objectOffers_->setObjectName(QStringLiteral("objectOffers"));
-    objectOffers_->setAccessibleName(QStringLiteral("Object offers"));
-    objectOffers_->setMaximumHeight(120);
-    objectOffers_->hide();
+    objectOffers_ = offersList(QStringLiteral("objectOffers"), QStringLiteral("Object offers"), objectBox);
     messageLabel_ = new QLabel(objectBox);
     messageLabel_->setObjectName(QStringLiteral("messageLabel"));
     ExposeAsResultField(messageLabel_, QStringLiteral("message"));
@@ -415,7 +447,7 @@ void SkyWindow::buildControls()
         darknessSpin_->setEnabled(!darknessCombo_->currentData().isValid());
         refresh();
     });
-    connect(nowButton_, &QPushButton::toggled, this, [this](bool on) { setFollowNow(on); });
+    connect(nowButton_, &QPushButton::clicked, this, [this] { setFollowNow(true); });
     connect(timeEdit_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
         if (updatingFields_)
             return;
@@ -559,6 +591,33 @@ void SkyWindow::showHelp()
     dialog->show();
 }
 
+SiteChoice SkyWindow::storedSite(const QSettings& settings) const
+{
+    if (settings.contains(QStringLiteral("site/zone")))
+        return {settings.value(QStringLiteral("site/name")).toString(), settings.value(QStringLiteral("site/zone")).toString(),
+                {settings.value(QStringLiteral("site/latitude")).toDouble(),
+                 settings.value(QStringLiteral("site/longitude")).toDouble(),
+                 settings.value(QStringLiteral("site/height")).toDouble()}};
+    // The city of the system's own zone, or Greenwich.
+    const QString systemZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    SiteChoice site{QStringLiteral("Greenwich"), QStringLiteral("UTC"), {51.4769, -0.0005, 46}};
+    for (const City& city : cities_)
+        if (city.zoneId == systemZone)
+            site = {city.name, city.zoneId, {city.latitude, city.longitude, 0.0}};
+    return site;
+}
+
+std::vector<SkyObject> SkyWindow::storedObjects(const QSettings& settings)
+{
+    std::vector<SkyObject> objects;
+    for (const QString& line : settings.value(QStringLiteral("objects")).toStringList()) {
+        QString error;
+        if (auto object = ReadObject(line, error))
+            objects.push_back(*object);
+    }
+    return objects;
+}
+
 void SkyWindow::loadSettings()
 {
     QSettings settings;
@@ -585,27 +644,8 @@ void SkyWindow::loadSettings()
     }
     settings.endArray();
 
-    SiteChoice site;
-    if (settings.contains(QStringLiteral("site/zone"))) {
-        site.name = settings.value(QStringLiteral("site/name")).toString();
-        site.zoneId = settings.value(QStringLiteral("site/zone")).toString();
-        site.place = {settings.value(QStringLiteral("site/latitude")).toDouble(),
-                      settings.value(QStringLiteral("site/longitude")).toDouble(),
-                      settings.value(QStringLiteral("site/height")).toDouble()};
-    } else {
-        // The city of the system's own zone, or Greenwich.
-        const QString systemZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        site = {QStringLiteral("Greenwich"), QStringLiteral("UTC"), {51.4769, -0.0005, 46}};
-        for (const City& city : cities_)
-            if (city.zoneId == systemZone)
-                site = {city.name, city.zoneId, {city.latitude, city.longitude, 0.0}};
-    }
-    const QStringList lines = settings.value(QStringLiteral("objects")).toStringList();
-    for (const QString& line : lines) {
-        QString error;
-        if (auto object = ReadObject(line, error))
-            objects_.push_back(*object);
-    }
+    const SiteChoice site = storedSite(settings);
+    objects_ = storedObjects(settings);
     updatingFields_ = true;
     nightModeAction_->setChecked(nightMode_);
     updatingFields_ = false;
@@ -729,9 +769,7 @@ void SkyWindow::chooseCity(const City& city)
 void SkyWindow::setSite(const SiteChoice& site)
 {
     site_ = site;
-    zone_ = QTimeZone(site.zoneId.toUtf8());
-    if (!zone_.isValid())
-        zone_ = QTimeZone::utc();
+    zone_ = ZoneOf(site.zoneId);
     updatingFields_ = true;
     siteEdit_->setText(site.name);
     latitudeSpin_->setValue(site.place.latitude);
@@ -748,18 +786,12 @@ void SkyWindow::setInstant(const QDateTime& instant)
 {
     followNow_ = false;
     instant_ = instant;
-    updatingFields_ = true;
-    nowButton_->setChecked(false);
-    updatingFields_ = false;
     refresh();
 }
 
 void SkyWindow::setFollowNow(bool on)
 {
     followNow_ = on;
-    updatingFields_ = true;
-    nowButton_->setChecked(on);
-    updatingFields_ = false;
     if (on)
         instant_ = QDateTime::currentDateTimeUtc();
     refresh();

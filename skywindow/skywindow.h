@@ -14,6 +14,7 @@
 #include "skywindow/nightmodel.h"
 
 class QAction;
+class QSettings;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
@@ -76,6 +77,8 @@ private:
     void buildMenus();
     void showHelp();
     void loadSettings();
+    SiteChoice storedSite(const QSettings& settings) const;
+    static std::vector<SkyObject> storedObjects(const QSettings& settings);
     void saveSettings() const;
     void showCityOffers(const QString& typed);
     void showObjectOffers(const QString& typed);

@@ -114,6 +114,8 @@ public=$(mktemp -d)
 chmod 777 "$public"
 x11vnc -storepasswd "not-$VNC_PASSWORD" "$public/wrong.passwd" >/dev/null 2>&1 || e2e_fail "x11vnc -storepasswd"
 chmod 644 "$public/wrong.passwd"
+as_nobody test -r "$public/wrong.passwd" ||
+    e2e_fail "nobody cannot reach $public (a temporary folder under a private TMPDIR?): the check would prove nothing"
 status=0
 as_nobody timeout 30 vncsnapshot -quiet -passwd "$public/wrong.passwd" "127.0.0.1:$((VNC_PORT - 5900))" \
     "$public/shot.jpg" </dev/null >"$work/vnc.out" 2>&1 || status=$?

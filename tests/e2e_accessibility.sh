@@ -22,10 +22,7 @@ if [[ ${3:-} == --inside-bus ]]; then
         return 0
     }
     trap cleanup_inside EXIT
-    # Assistive technology is on: what a screen reader sets when it starts.
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
-        e2e_fail "cannot switch the accessibility bus on (is at-spi2-core installed?)"
+    e2e_accessibility_on
     cd "$work/run"
     e2e_launch "$tavik"
     "$debian_python" "$here/a11y_probe.py" results || e2e_fail "the results as a screen reader reads them"

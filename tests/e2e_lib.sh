@@ -298,3 +298,11 @@ e2e_close() {
     pid=
     [[ $status == 0 ]] || e2e_fail "exit status $status after Close"
 }
+
+# Switches assistive technology on in the session bus, as a screen reader
+# does when it starts (run inside the test's private session bus).
+e2e_accessibility_on() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+        e2e_fail "cannot switch the accessibility bus on (is at-spi2-core installed?)"
+}

@@ -56,10 +56,7 @@ if [[ ${3:-} == --inside-bus ]]; then
         return 0
     }
     trap cleanup_inside EXIT
-    # Assistive technology is on: what a screen reader sets when it starts.
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
-        e2e_fail "cannot switch the accessibility bus on (is at-spi2-core installed?)"
+    e2e_accessibility_on
     cd "$work/run"
     if [[ $phase == x11 ]]; then
         XDG_CONFIG_HOME=$work/wm-config openbox --sm-disable </dev/null >>"$work/openbox.log" 2>&1 &
@@ -144,6 +141,8 @@ idle-time=0
 [shell]
 panel-position=none
 locking=false
+[keyboard]
+repeat-rate=0
 [input-method]
 path=/bin/true
 INI

@@ -19,31 +19,13 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+# The bus's event loop, the walk through a window and the failure line are
+# the Kestrane probe's.
+from a11y_probe import fail, pump, walk
 
 OBJECTS = ["Vega", "Arcturus", "Antares"]
 CLOCK = r"\d\d:\d\d"
-
-
-def fail(message):
-    print(f"FAIL: {message}")
-    sys.exit(1)
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 def application():
@@ -204,7 +186,7 @@ def check_hourly(window):
 
 
 def check_names(window):
-    named(window, "Now", ("push button", "toggle button", "check box"))
+    named(window, "Now", ("push button",))
     chart = named(window, "Altitude chart", ("unknown", "filler", "panel", "chart", "canvas", "image", "client"))
     menu = [n for n in walk(window) if n.name == "Night mode" and "menu" in n.getRoleName()]
     if not menu:

@@ -272,10 +272,11 @@ TEST(Answers, SummerTimeSiteAgreesWithUtcTypedIntoTavikCalc)
         EXPECT_NEAR(r.answer.altitude, ToDouble(f[0]), 1e-9);
         EXPECT_NEAR(r.answer.azimuth, ToDouble(f[1]), 1e-9);
         EXPECT_NEAR(r.answer.hourAngle, ToDouble(f[2]), 1e-9);
-        if (f[3].empty())
+        if (f[3].empty()) {
             EXPECT_TRUE(std::isnan(r.answer.airmass));
-        else
+        } else {
             EXPECT_NEAR(r.answer.airmass, ToDouble(f[3]), 1e-9);
+        }
     }
 }
 
@@ -292,8 +293,10 @@ void ExpectSameSecond(const std::optional<QDateTime>& shown, const std::string& 
     SCOPED_TRACE(what);
     const auto expected = Iso(calc);
     ASSERT_EQ(shown.has_value(), expected.has_value()) << calc;
-    if (shown)
-        EXPECT_LE(std::llabs(shown->toMSecsSinceEpoch() - expected->toMSecsSinceEpoch()), 1000) << calc;
+    // tavik-calc rounds to the nearest second.
+    if (shown) {
+        EXPECT_LE(std::llabs(shown->toMSecsSinceEpoch() - expected->toMSecsSinceEpoch()), 500) << calc;
+    }
 }
 
 TEST(Answers, RiseTransitSetAndTwilightsAreTavikCalcEvents)
@@ -343,14 +346,16 @@ TEST(Answers, RiseTransitSetAndTwilightsAreTavikCalcEvents)
         ASSERT_EQ(f.size(), 5u);
         ExpectSameSecond(a.rise, f[0], "rise");
         ExpectSameSecond(a.transit, f[1], "transit");
-        if (a.transit)
+        if (a.transit) {
             EXPECT_NEAR(a.transitAltitude, ToDouble(f[2]), 1e-4);
+        }
         ExpectSameSecond(a.set, f[3], "set");
         const char* state = a.state == HorizonState::AlwaysUp     ? "always-up"
                             : a.state == HorizonState::NeverRises ? "never-up"
                                                                   : "rises";
-        if (f[4] != "rises" || a.rise || a.set)
+        if (f[4] != "rises" || a.rise || a.set) {
             EXPECT_EQ(f[4], state);
+        }
         if (std::string(c.object) == "Sun" || std::string(c.object) == "Moon") {
             const auto t = Fields(RunCalc({"--events", "--height", height.c_str(), "--columns",
                                            "civil_dusk,nautical_dusk,astro_dusk,astro_dawn,nautical_dawn,civil_dawn"},

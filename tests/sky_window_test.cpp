@@ -211,11 +211,16 @@ TEST_F(SkyWindowTest, DateAndTimeTypedInTheSitesZone)
     EXPECT_EQ(window->instant().toUTC(), QDateTime(QDate(2027, 7, 15), QTime(20, 0), QTimeZone::utc()));
     EXPECT_EQ(Named<QLabel>(window.get(), QStringLiteral("local time"))->text(),
               QStringLiteral("2027-07-15 22:00 CEST (UTC+2)"));
-    EXPECT_FALSE(Named<QPushButton>(window.get(), QStringLiteral("Now"))->isChecked());
+    EXPECT_FALSE(Named<QLabel>(window.get(), QStringLiteral("local time"))->text().endsWith(QStringLiteral(", now")));
     // Now follows the clock again.
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_LE(std::llabs(window->instant().secsTo(QDateTime::currentDateTimeUtc())), 5);
+    EXPECT_TRUE(Named<QLabel>(window.get(), QStringLiteral("local time"))->text().endsWith(QStringLiteral(", now")));
+    // And so does the button.
+    window->setInstant(QDateTime(QDate(2027, 7, 15), QTime(20, 0), QTimeZone::utc()));
+    Named<QPushButton>(window.get(), QStringLiteral("Now"))->click();
     EXPECT_LE(std::llabs(window->instant().secsTo(QDateTime::currentDateTimeUtc())), 5);
 }
 
