@@ -82,7 +82,8 @@ MainWindow::~MainWindow() = default;
 // its own accord; a maximised window must then take the size the compositor
 // gives it exactly, or the compositor ends the connection.  So while the
 // window is maximised (or full screen) it may grow: the client area grows
-// with it and shows the line store right of the designed area.  Back in the
+// with it, its controls where the design puts them and nothing beside them
+// (the line store stays hidden).  Back in the
 // normal state, once the window system says so, it has its designed size
 // again.
 void MainWindow::FollowWindowState(Qt::WindowStates states)

@@ -1,5 +1,5 @@
 // The main window: fourteen input fields, their captions, the five results,
-// the picture, the out-of-sight line store and the two menus.
+// the picture, the hidden line store and the two menus.
 #pragma once
 
 #include <QMainWindow>

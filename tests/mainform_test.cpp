@@ -256,8 +256,8 @@ private slots:
     }
 
     // Faults a layout can have whatever its numbers: a control outside the
-    // client area (all but the line store, which is out of sight on
-    // purpose), two controls on top of each other, a frame that cuts
+    // client area (all but the hidden line store, placed beyond it by the
+    // design), two controls on top of each other, a frame that cuts
     // through a control instead of holding it.
     void layoutHasNoOverlapsAndStaysInside()
     {

@@ -190,8 +190,10 @@ class Night:
 
 def compare(calc, rows, options, eop, worst, share):
     text = "".join(row_text(r) + "\n" for r in rows)
-    out = subprocess.run([calc, "--events", "--columns=" + ",".join(COLUMNS)] + options, input=text,
-                         capture_output=True, text=True, check=True).stdout.splitlines()
+    # ERFA's theories for the bodies, as Astropy's built-in ephemeris (DE405,
+    # tavik-calc's default where installed, is tools/events_skyfield.py's).
+    out = subprocess.run([calc, "--events", "--ephemeris", "erfa", "--columns=" + ",".join(COLUMNS)] + options,
+                         input=text, capture_output=True, text=True, check=True).stdout.splitlines()
     failed = False
     for r, line in zip(rows, out):
         kind = "star" if not isinstance(r[8], str) else r[8]
