@@ -234,15 +234,18 @@ void NightChart::renderLayer(QPainter& painter, const QRect& area) const
                 top = k;
         }
         const QColor color = SeriesColor(int(j), nightMode_);
-        // Two hairlines a device pixel apart: a line two pixels thick at
-        // scale 1 and crisp at 2, drawn by the painter's fast path for
-        // thin lines (a wide pen's outline costs five times as much).
+        // Hairlines a device pixel apart: a line two pixels thick at scale
+        // 1 and crisp at 2, drawn by the painter's fast path for thin
+        // lines (a wide pen's outline costs five times as much).
         QPen pen(color, 1.0);
         pen.setCosmetic(true);
         painter.setPen(pen);
         painter.drawPolyline(line);
-        line.translate(0.0, 1.0 / ratio);
-        painter.drawPolyline(line);
+        // Three at scale 2 and above: a line of one and a half pixels.
+        for (int pass = 1; pass < (ratio > 1.5 ? 3 : 2); ++pass) {
+            line.translate(0.0, 1.0 / ratio);
+            painter.drawPolyline(line);
+        }
         if (s.altitudes[std::size_t(top)] > kBottom) {
             const QFontMetrics metrics(painter.font());
             const double width = metrics.horizontalAdvance(s.name);

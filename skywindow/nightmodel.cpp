@@ -262,6 +262,7 @@ NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, co
             return best;
         };
         double longest = 0.0;
+        std::vector<std::pair<double, double>> spans;
         for (int k = 0; k < count;) {
             if (!observable(k)) {
                 ++k;
@@ -272,6 +273,7 @@ NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, co
                 ++last;
             const double from = k > 0 ? edge(k, k - 1) : double(at(0));
             const double to = last + 1 < count ? edge(last, last + 1) : double(at(count - 1));
+            spans.emplace_back(from, to);
             if (to - from > longest) {
                 longest = to - from;
                 const auto ms = [](double v) { return QDateTime::fromMSecsSinceEpoch(std::llround(v), QTimeZone::utc()); };
@@ -296,6 +298,12 @@ NightAnswers NightModel::Compute(const SkySite& where, const QTimeZone& zone, co
             k = last + 1;
         }
         a.observableHours = longest / 3.6e6;
+        for (const auto& [from, to] : spans) {
+            const auto ms = [](double v) { return QDateTime::fromMSecsSinceEpoch(std::llround(v), QTimeZone::utc()); };
+            if (a.observableStart && ms(from) == *a.observableStart)
+                continue;
+            a.otherSpans.emplace_back(ms(from), ms(to));
+        }
         return a;
     };
 

@@ -14,6 +14,7 @@
 #include <QTimeZone>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sky/bodies.h"
@@ -57,6 +58,9 @@ struct ObjectAnswer {
     std::optional<QDateTime> observableStart, observableEnd, best;
     double observableHours = 0.0;
     double bestAltitude = 0.0;
+    // The night's other such spans, in time order (an object low in the
+    // north may be up in the dark both after dusk and before dawn).
+    std::vector<std::pair<QDateTime, QDateTime>> otherSpans;
     // The altitude and azimuth at each instant of the night's grid.
     std::vector<double> altitudes, azimuths;
 };

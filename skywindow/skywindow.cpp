@@ -1012,9 +1012,15 @@ void SkyWindow::fillAnswers()
                       : QStringLiteral("transit: not tonight"),
             key(a.transit));
         if (a.observableStart) {
+            QString also;
+            for (const auto& [from, to] : a.otherSpans)
+                also += (also.isEmpty() ? QStringLiteral(" (also ") : QStringLiteral(", ")) + ClockText(from, zone_) +
+                        QStringLiteral(" to ") + ClockText(to, zone_);
+            if (!also.isEmpty())
+                also += u')';
             set(kTonight,
-                QStringLiteral("observable %1 to %2, %3")
-                    .arg(clock(a.observableStart), clock(a.observableEnd), durationText(a.observableHours)),
+                QStringLiteral("observable %1 to %2, %3%4")
+                    .arg(clock(a.observableStart), clock(a.observableEnd), durationText(a.observableHours), also),
                 a.observableHours);
             set(kBest, QStringLiteral("best %1 at altitude %2").arg(clock(a.best), degreesNumber(a.bestAltitude)), key(a.best));
         } else {

@@ -402,6 +402,18 @@ TEST(Answers, ObservableTonightAtBerlin)
     EXPECT_LT(a.objects[2].transitAltitude, 12.0);
     EXPECT_FALSE(a.objects[2].observableStart);
     EXPECT_EQ(a.objects[2].observableHours, 0.0);
+    EXPECT_TRUE(a.objects[0].otherSpans.empty());
+    // In January Vega is above 30 degrees in the dark after dusk and again
+    // before dawn: the longer span, and the other beside it.
+    const NightAnswers january =
+        model.Compute(kBerlin, zone, QDateTime(QDate(2027, 1, 2), QTime(20, 0), zone), objects, 30.0, kNauticalDarkness);
+    const ObjectAnswer& vega = january.objects[0];
+    ASSERT_TRUE(vega.observableStart);
+    ASSERT_EQ(vega.otherSpans.size(), 1u);
+    const auto [eveningStart, eveningEnd] = vega.otherSpans[0];
+    EXPECT_LE(std::llabs(eveningStart.secsTo(*january.sun.darkStart)), 60);  // from nautical dusk
+    EXPECT_LT(eveningEnd, *vega.observableStart);
+    EXPECT_LE(std::llabs(vega.observableEnd->secsTo(*january.sun.darkEnd)), 60);  // to nautical dawn
     // The astronomical darkness never comes in July at 52.5 degrees.
     const NightAnswers astro = model.Compute(kBerlin, zone, evening, objects, 30.0, kAstronomicalDarkness);
     EXPECT_FALSE(astro.sun.darkStart || astro.sun.darkEnd || astro.sun.alwaysDark);
