@@ -11,6 +11,8 @@
 
 #include "batch/events.h"
 #include "batch/lines.h"
+#include "batch/stars.h"
+#include "batch/zone.h"
 #include "sky/eop.h"
 #include "sky/ephemeris.h"
 #include "tavik/version.h"
@@ -21,9 +23,11 @@ const char* const kBatchHelp =
     "Usage: tavik-calc [--jobs N] [FILE]...\n"
     "   or: tavik-calc --precise [--eop FILE | --dut1 S] [--height M]\n"
     "                  [--pressure HPA] [--temperature C] [--humidity RH]\n"
-    "                  [--wavelength UM] [--columns LIST] [--jobs N] [FILE]...\n"
-    "   or: tavik-calc --events [--nights N] [--horizon DEG] [--each]\n"
+    "                  [--wavelength UM] [--columns LIST] [--tz ZONE] [--header]\n"
+    "                  [--jobs N] [FILE]...\n"
+    "   or: tavik-calc --events [--nights N] [--horizon DEG] [--each] [--utc]\n"
     "                  [PRECISE-OPTION]... [--jobs N] [FILE]...\n"
+    "   or: tavik-calc --list-stars\n"
     "Compute the Julian day, days since the epoch (JD 2447891.5), local sidereal\n"
     "time, altitude and azimuth for many rows, exactly as the Tavik window does.\n"
     "\n"
@@ -43,8 +47,19 @@ const char* const kBatchHelp =
     "  --precise   observed places from ERFA to the milliarcsecond; zone and\n"
     "              longitude east positive, ICRS right ascension and declination\n"
     "  --events    rise, transit and set, and the Sun's twilights, in windows of\n"
-    "              24 hours from each row's date and clock time; the RA-hours\n"
-    "              field may name a body (sun, moon, mercury ... neptune)\n"
+    "              24 hours from each row's date and clock time: to the second\n"
+    "              for stars, and for bodies on DE405 (1960-2059); with ERFA's\n"
+    "              planet theory (other years, --ephemeris erfa) planets to some\n"
+    "              14 s, the theory being up to 89\" from DE405\n"
+    "\n"
+    "In --precise and --events a line without a TAB splits on runs of spaces;\n"
+    "the RA-hours field may name a body (sun, moon, mercury ... neptune) or a\n"
+    "star (Vega, Rigil_Kentaurus: '_' for a space; see --list-stars), the other\n"
+    "object fields empty; a minus on the declination's degrees applies to the\n"
+    "whole angle (-5 23 28); optional fields 15-18 give the star's proper motion\n"
+    "(RA*cos Dec, Dec; mas/yr), parallax (mas) and radial velocity (km/s):\n"
+    "  echo '2024 8 1 22 30 2 52.5 13.4 Vega' | tavik-calc --precise --header\n"
+    "  echo '2024 3 30 12 0 52.5 13.4 sun' | tavik-calc --events --tz Europe/Berlin\n"
     "\n"
     "Main options:\n"
     "  -h, --help         show this help and exit\n"
@@ -54,8 +69,14 @@ const char* const kBatchHelp =
     "  --columns LIST     the result columns, comma-separated, in order (default\n"
     "                     jd,days,lst,alt,az; with --events\n"
     "                     rise,rise_az,transit,transit_alt,set,set_az)\n"
+    "  --header           a first line naming the columns, TAB-separated\n"
     "  --nights N         windows per row with --events, 1 to 36600 (default 1)\n"
     "  --each             with --events, every event of a window on its own line\n"
+    "  --tz ZONE          rows in local time of an IANA zone (Europe/Berlin),\n"
+    "                     summer time included, the zone field empty or left out;\n"
+    "                     --tz-earlier or --tz-later for a skipped or repeated hour\n"
+    "  --utc              --events times in UTC ('Z')\n"
+    "  --list-stars       print the named stars as TSV and exit\n"
     "  --eop FILE         UT1 - UTC and polar motion from an IERS file\n"
     "  --pressure HPA     air pressure for refraction (default 0: none): ERFA's\n"
     "                     model for --precise places (valid above about 5 degrees),\n"
@@ -166,6 +187,12 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
     const char* eventOptionGiven = nullptr;
     std::string_view columnsText;
     bool columnsGiven = false;
+    ClockZone zone;
+    std::string_view zoneName;
+    const char* zoneChoiceGiven = nullptr;
+    ZoneChoice zoneChoice = ZoneChoice::Refuse;
+    bool utc = false;
+    bool header = false;
     std::string_view ephemerisName;  // empty: DE405 where installed
     for (int k = 0; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -196,6 +223,27 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (arg == "--each") {
             eventSettings.each = true;
             eventOptionGiven = "--each";
+            continue;
+        }
+        if (arg == "--list-stars") {
+            std::fputs(StarListText().c_str(), out);
+            return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;
+        }
+        if (arg == "--tz-earlier" || arg == "--tz-later") {
+            if (zoneChoiceGiven != nullptr && arg != zoneChoiceGiven)
+                return UsageError(err, "options '--tz-earlier' and '--tz-later' exclude each other");
+            zoneChoice = arg == "--tz-earlier" ? ZoneChoice::Earlier : ZoneChoice::Later;
+            zoneChoiceGiven = argv[k];
+            continue;
+        }
+        if (arg == "--utc") {
+            utc = true;
+            eventOptionGiven = "--utc";
+            continue;
+        }
+        if (arg == "--header") {
+            header = true;
+            settingGiven = "--header";
             continue;
         }
         std::string_view value;
@@ -238,6 +286,14 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         if (match == OptionMatch::Value) {
             eopFile = value;
             settingGiven = "--eop";
+            continue;
+        }
+        match = MatchOption("--tz", argc, argv, k, value);
+        if (match == OptionMatch::Missing)
+            return UsageError(err, "option '--tz' needs a time zone");
+        if (match == OptionMatch::Value) {
+            zoneName = value;
+            settingGiven = "--tz";
             continue;
         }
         match = MatchOption("--ephemeris", argc, argv, k, value);
@@ -297,6 +353,17 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
                                        (events ? ColumnNames(kEventColumnNames) : ColumnNames(kPreciseColumnNames)) +
                                        ")");
     }
+    if (zoneChoiceGiven != nullptr && zoneName.empty())
+        return UsageError(err, "option '" + std::string(zoneChoiceGiven) + "' needs --tz");
+    if (!zoneName.empty()) {
+        std::string error;
+        if (!zone.Open(zoneName, error))
+            return UsageError(err, "option '--tz': " + error);
+        mode.rules.zone = &zone;
+        mode.rules.zoneChoice = zoneChoice;
+        eventSettings.rules = mode.rules;
+    }
+    eventSettings.utc = utc;
     if (!eopFile.empty() && dut1Given)
         return UsageError(err, "options '--eop' and '--dut1' exclude each other (the file gives UT1 - UTC)");
     if (!eopFile.empty()) {
@@ -310,7 +377,7 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
         mode.settings.earthOrientation = std::move(table);
     }
     std::shared_ptr<const Ephemeris> ephemeris;
-    if (events && ephemerisName != "erfa") {
+    if ((events || mode.precise) && ephemerisName != "erfa") {
         // Mapped once, shared by every job; a millisecond's work is only
         // done for a row that names a body.
         std::string error;
@@ -320,11 +387,30 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
                          error.c_str());
             return 2;
         }
-        if (ephemeris == nullptr)
+        // --precise rows that name no body keep their standard error as it was.
+        if (ephemeris == nullptr && events)
             std::fputs(Ephemeris::MissingNote("tavik-calc", error).c_str(), err);
     }
+    mode.bodies = ephemeris;  // --precise: for the bodies only, not the stars' Earth
     if (files.empty())
         files.push_back("-");
+
+    if (header) {
+        std::string line;
+        const auto add = [&line](const char* name) {
+            if (!line.empty())
+                line += '\t';
+            line += name;
+        };
+        if (events)
+            for (const EventColumn column : eventSettings.columns)
+                add(kEventColumnNames[static_cast<std::size_t>(column)]);
+        else
+            for (const PreciseColumn column : mode.columns)
+                add(kPreciseColumnNames[static_cast<std::size_t>(column)]);
+        line += '\n';
+        std::fputs(line.c_str(), out);
+    }
 
     bool allCompleted = true;
     for (const char* name : files) {

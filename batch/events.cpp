@@ -142,9 +142,10 @@ const sky::Event* FirstEvent(const sky::WindowEvents& window, sky::EventKind kin
 
 void EventRows::AppendEventTime(const Row& row, const sky::WindowEvents& window, double t, std::string& out) const
 {
+    const bool zoneClock = settings_.rules.zone != nullptr || settings_.utc;
     // Local clock time: on a window without a step of UTC, the start's clock
     // time plus the time since it; otherwise through ERFA's UTC.
-    if (std::fabs(window.length - 1.0) < 1e-10) {
+    if (!zoneClock && std::fabs(window.length - 1.0) < 1e-10) {
         AppendLocalTime(row.instant.jd0, row.instant.seconds + window.window * ERFA_DAYSEC + t * ERFA_DAYSEC,
                         row.instant.zone, false, out);
         return;
@@ -158,7 +159,17 @@ void EventRows::AppendEventTime(const Row& row, const sky::WindowEvents& window,
     (void)eraCal2jd(year, month, day, &djm0, &djm);
     const bool leap = hmsf[2] == 60;
     const double utcSeconds = hmsf[0] * 3600.0 + hmsf[1] * 60.0 + (leap ? 59 : hmsf[2]);
-    AppendLocalTime(djm0 + djm, utcSeconds + std::round(row.instant.zone * 3600.0), row.instant.zone, leap, out);
+    double offset = std::round(row.instant.zone * 3600.0);
+    if (settings_.utc) {
+        offset = 0.0;
+    } else if (settings_.rules.zone != nullptr) {
+        int seconds = 0;
+        if (settings_.rules.zone->OffsetAt(ClockSinceEpoch(djm0 + djm, utcSeconds), seconds))
+            offset = seconds;
+    }
+    AppendLocalTime(djm0 + djm, utcSeconds + offset, offset / 3600.0, leap, out);
+    if (settings_.utc)
+        out.replace(out.size() - 6, 6, "Z");  // "+00:00"
 }
 
 bool EventRows::AppendWindow(const Row& row, const sky::Result<const sky::WindowEvents*>& result, std::string& out) const
@@ -300,27 +311,40 @@ void EventRows::AppendEachEvent(const Row& row, const sky::WindowEvents& window,
     }
 }
 
-bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+bool EventRows::Append(const RowTexts& fields, std::string& out)
 {
     const std::size_t start = out.size();
     std::string message;
     try {
         RowNumbers numbers;
-        if (!ReadRowNumbers(fields, format_, Field::Year, kAfterLastField, true, numbers)) {
+        if (!ReadRowNumbers(fields, format_, Field::Year, kAfterLastField, settings_.rules, numbers)) {
             message = kEmptyFieldMessage;
         } else {
             Row row;
-            row.instant = ReadRowInstant(numbers, format_);
+            const bool zoned = settings_.rules.zone != nullptr;
+            if (zoned) {
+                // The first night's clock time may be one the zone skips:
+                // its error is that night's line, not the row's.
+                RowRules any = settings_.rules;
+                any.zoneChoice = ZoneChoice::Earlier;
+                row.instant = ReadRowInstant(numbers, format_, any);
+            } else {
+                row.instant = ReadRowInstant(numbers, format_);
+                const double minutes = row.instant.zone * 60.0;
+                if (!(std::fabs(minutes - std::round(minutes)) <= 1e-6))
+                    throw FieldError("zone " + FloatToStr(row.instant.zone, format_) +
+                                     " is not a whole number of minutes, which the times' offsets need");
+            }
             if (!std::isfinite(row.instant.seconds))
                 throw EOverflow();
-            const RowStar star = ReadRowStar(numbers);
+            const RowStar star = ReadRowStar(numbers, format_);
             if (!(std::fabs(row.instant.utc2) < 1e6))
                 throw FieldError("the clock time is more than a million days from the date");
             CheckDeclination(star.decDegrees, format_);
             if (numbers.body)
                 row.target = *numbers.body;
             else
-                row.target = sky::Star{star.rc, star.dc};
+                row.target = star.star;
             site_.latitude = row.instant.phi;
             site_.longitude = row.instant.elong;
             const bool sun = numbers.body == Body::Sun;
@@ -330,6 +354,8 @@ bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& f
                     options_.thresholds.push_back(degrees * ERFA_DD2R);
             // Sun and Moon: the upper limb; the library takes the limb for
             // discs only.
+            if (zoned)
+                return AppendZoneNights(row, out);
             bool allCompleted = true;
             const sky::Days days{row.instant.jd0, row.instant.utc2, settings_.nights};
             const sky::Status status = sky_.Events(
@@ -360,12 +386,106 @@ bool EventRows::Append(const std::array<std::string_view, kPreciseFieldCount>& f
     return false;
 }
 
+bool EventRows::AppendZoneNights(const Row& row, std::string& out)
+{
+    const RowRules& rules = settings_.rules;
+    // The clock time's offset on a date; the end of a window, where the
+    // next one starts, takes the earlier instant when that is ambiguous.
+    const auto offsetOn = [&](int night, ZoneChoice choice, std::string& error, double& hours) {
+        RowRules pick = rules;
+        pick.zoneChoice = choice;
+        try {
+            hours = ZoneHoursAt(pick, row.instant.jd0 + night, row.instant.seconds);
+            return true;
+        } catch (const FieldError& e) {
+            error = e.Message();
+            return false;
+        }
+    };
+    const ZoneChoice endChoice = rules.zoneChoice == ZoneChoice::Refuse ? ZoneChoice::Earlier : rules.zoneChoice;
+    bool allCompleted = true;
+    sky::WindowEvents merged;
+    std::vector<sky::WindowEvents> windows;
+    for (int night = 0; night < settings_.nights; ++night) {
+        if (night != 0)
+            out += '\n';
+        std::string error;
+        double startHours = 0.0, endHours = 0.0;
+        if (!offsetOn(night, rules.zoneChoice, error, startHours) || !offsetOn(night + 1, endChoice, error, endHours)) {
+            out += "error: " + error;
+            allCompleted = false;
+            continue;
+        }
+        // The window's start as UTC from 0 h of the local date, and its
+        // length in days: 1 but for the change of offset.
+        const double utc2 = row.instant.utc2 + (row.instant.zone - startHours) / 24.0;
+        const double length = 1.0 + (startHours - endHours) / 24.0;
+        Row night_row = row;
+        night_row.instant.zone = startHours;
+        windows.clear();
+        const sky::Days days{row.instant.jd0 + night, utc2, length > 1.0 + 1e-9 ? 2 : 1};
+        bool failed = false;
+        const sky::Status status =
+            sky_.Events(site_, row.target, days, options_, [&](int, const sky::Result<const sky::WindowEvents*>& events) {
+                if (failed)
+                    return;
+                if (!events) {
+                    failed = true;
+                    allCompleted = AppendWindow(night_row, events, out) && allCompleted;
+                    return;
+                }
+                windows.push_back(**events);
+            });
+        if (!status)
+            throw FieldError(status.error().message);
+        if (failed)
+            continue;
+        // The events of the window's span, as offsets from its start.
+        merged = windows.front();
+        merged.events.clear();
+        const double startTT = merged.tt1 + merged.tt2;
+        const double endTT = startTT + length * windows.front().length;
+        for (const sky::WindowEvents& window : windows) {
+            const double shift = (window.tt1 - merged.tt1) + (window.tt2 - merged.tt2);
+            for (sky::Event event : window.events) {
+                event.offset += shift;
+                if (startTT + event.offset < endTT)
+                    merged.events.push_back(event);
+            }
+        }
+        merged.length = endTT - startTT;
+        // The state: crossings in the span, or which side of the horizon it
+        // stays on (a crossing cut off after the span tells).
+        bool crossings = false;
+        const sky::Event* after = nullptr;
+        for (const sky::WindowEvents& window : windows)
+            for (const sky::Event& event : window.events)
+                if (event.threshold < 0 && event.kind != sky::EventKind::UpperTransit &&
+                    event.kind != sky::EventKind::LowerTransit) {
+                    const double at = (window.tt1 - merged.tt1) + (window.tt2 - merged.tt2) + event.offset;
+                    if (startTT + at < endTT)
+                        crossings = true;
+                    else if (after == nullptr)
+                        after = &event;
+                }
+        if (crossings)
+            merged.state = sky::Visibility::Rises;
+        else if (windows.front().state != sky::Visibility::Rises)
+            merged.state = windows.front().state;
+        else if (after != nullptr)
+            merged.state = after->kind == sky::EventKind::Rise ? sky::Visibility::NeverUp : sky::Visibility::AlwaysUp;
+        allCompleted = AppendWindow(night_row, sky::Result<const sky::WindowEvents*>(&merged), out) && allCompleted;
+    }
+    return allCompleted;
+}
+
 namespace {
 
 class EventLineCalculator final : public LineProcessor {
 public:
     EventLineCalculator(const EventSettings& settings, NumberFormat format)
-        : rows_(settings, format), nights_(settings.nights)
+        : rows_(settings, format), nights_(settings.nights),
+          zoneLeftOut_(settings.rules.zone != nullptr ? IndexOf(Field::TimeZone) : kRowFieldCount)
     {
     }
 
@@ -374,9 +494,9 @@ public:
         if (AppendBlankOrComment(line, out))
             return true;
         const std::size_t start = out.size();
-        InputTexts fields;
+        RowTexts fields;
         try {
-            if (SplitLine(line, fields, out))
+            if (SplitRow(line, fields, scratch_, out, zoneLeftOut_))
                 return rows_.Append(fields, out);
         } catch (const EConvertError& e) {
             AppendConversionError(e, out);
@@ -393,6 +513,8 @@ public:
 private:
     EventRows rows_;
     int nights_;
+    std::string scratch_;  // a row's texts, when SplitRow copies them
+    std::size_t zoneLeftOut_;  // with --tz, lines on spaces leave the zone field out
 };
 
 }  // namespace

@@ -2,11 +2,14 @@
 // windows of 24 hours of local clock time, from the observed places of the
 // precise mode.
 //
-// A row holds the fourteen texts read as --precise reads them; its date and
-// clock time are the start of the first window, and each further night's
-// window starts at the same clock time one date later.  Each row gives one
-// output line per night: the columns' texts joined by TABs, times as ISO 8601
-// local clock time with the zone, rounded to the nearest second.
+// A row holds the texts read as --precise reads them; its date and clock
+// time are the start of the first window, and each further night's window
+// starts at the same clock time one date later (with --tz, local time in
+// that zone: a window of 23 or 25 hours on a day the clocks change).  Each
+// row gives one output line per night: the columns' texts joined by TABs,
+// times as ISO 8601 local clock time with the offset in force at that time
+// (or UTC, "Z", with --utc), rounded to the nearest second.  A numeric
+// zone must be a whole number of minutes.
 //
 // The object is a star (ICRS place) or, named in the RA-hours field, the
 // Sun, the Moon or a planet (ObserveBody).  Rise and set are the instants
@@ -80,6 +83,8 @@ struct EventSettings {
     // Degrees; NaN: kStandardHorizon, or 0 (refracted) with a pressure.
     double horizon = std::numeric_limits<double>::quiet_NaN();
     EventColumns columns = DefaultEventColumns();
+    RowRules rules;    // --tz, --tz-earlier, --tz-later
+    bool utc = false;  // --utc: times in UTC, written with "Z"
     // --each: every event of a window on a line of its own (EventRows).
     bool each = false;
 };
@@ -107,12 +112,19 @@ public:
     // starts with a line of its state (always-up, never-up) and the night's
     // start.  A field that is not a number throws its EConvertError
     // (with `out` as it was), for the caller's error lines.
-    bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
+    bool Append(const RowTexts& fields, std::string& out);
+    bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+    {
+        return Append(RowOf(fields), out);
+    }
 
 private:
     struct Row;
     bool AppendWindow(const Row& row, const sky::Result<const sky::WindowEvents*>& result, std::string& out) const;
     void AppendEventTime(const Row& row, const sky::WindowEvents& window, double t, std::string& out) const;
+    // --tz: each night's window from the clock time to the same clock time
+    // the next date, through the zone's offsets.
+    bool AppendZoneNights(const Row& row, std::string& out);
     void AppendEachEvent(const Row& row, const sky::WindowEvents& window, std::string& out) const;
 
     EventSettings settings_;

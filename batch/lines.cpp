@@ -209,7 +209,8 @@ bool ProcessLine(std::string_view line, WorkingRecord& record, NumberFormat form
 static_assert(kInputCount == kPreciseFieldCount);
 
 LineCalculator::LineCalculator(const BatchMode& mode)
-    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format, mode.columns)
+    : format_(mode.format), precise_(mode.precise), preciseRows_(mode.settings, mode.format, mode.columns, mode.rules, mode.bodies),
+      zoneLeftOut_(mode.rules.zone != nullptr ? IndexOf(Field::TimeZone) : kRowFieldCount)
 {
 }
 
@@ -227,8 +228,8 @@ bool LineCalculator::Append(std::string_view line, std::string& out)
     bool completed = false;
     if (preciseRows_.AppendIfRepeated(text, out, completed))
         return completed;
-    InputTexts fields;
-    if (!SplitLine(line, fields, out))
+    RowTexts fields;
+    if (!SplitRow(line, fields, scratch_, out, zoneLeftOut_))
         return false;
     try {
         return preciseRows_.Append(fields, out);

@@ -61,6 +61,8 @@ struct BatchMode {
     PreciseSettings settings;
     PreciseColumns columns = DefaultPreciseColumns();
     NumberFormat format;  // of the rows and of the options' numbers
+    RowRules rules;       // --tz (in --precise mode)
+    std::shared_ptr<const Ephemeris> bodies;  // DE405 for the bodies named in --precise rows
 };
 
 // The calculation of one stream's lines, one after another, keeping what
@@ -85,6 +87,8 @@ private:
     NumberFormat format_;
     bool precise_;
     PreciseRows preciseRows_;
+    std::string scratch_;  // a row's texts, when SplitRow copies them
+    std::size_t zoneLeftOut_;  // with --tz, lines on spaces leave the zone field out
 };
 
 // ProcessStream with the calculators of `mode`, one per job.  A UTF-8

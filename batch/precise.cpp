@@ -200,8 +200,9 @@ std::uint64_t HashText(std::string_view text) noexcept
 
 }  // namespace
 
-PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns)
-    : place_(settings), format_(format), columns_(std::move(columns))
+PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, PreciseColumns columns, RowRules rules,
+                         std::shared_ptr<const Ephemeris> bodies)
+    : place_(settings), format_(format), columns_(std::move(columns)), rules_(rules), bodies_(std::move(bodies))
 {
     while (instantLead_ < columns_.size() && IsInstantColumn(columns_[instantLead_]))
         ++instantLead_;
@@ -210,8 +211,10 @@ PreciseRows::PreciseRows(const PreciseSettings& settings, NumberFormat format, P
                       column == PreciseColumn::Declination || column == PreciseColumn::ParallacticAngle;
 }
 
-const PreciseRows::KnownObject* PreciseRows::FindObject(const std::array<std::string_view, kPreciseFieldCount>& fields,
-                                                        std::string_view& key, std::uint64_t& hash)
+PreciseRows::~PreciseRows() = default;
+
+const PreciseRows::KnownObject* PreciseRows::FindObject(const RowTexts& fields, std::string_view& key,
+                                                        std::uint64_t& hash)
 {
     const std::string_view* const objectFields = fields.data() + kRaHours;
     const auto matches = [&](std::size_t index) {
@@ -243,7 +246,7 @@ const PreciseRows::KnownObject* PreciseRows::FindObject(const std::array<std::st
     return nullptr;
 }
 
-void PreciseRows::KeepObject(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string_view key,
+void PreciseRows::KeepObject(const RowTexts& fields, std::string_view key,
                              std::uint64_t hash, double rc, double dc)
 {
     KnownObject object{};
@@ -340,6 +343,65 @@ bool PreciseRows::AppendObserved(double rc, double dc, std::string& out)
     return true;
 }
 
+// A body's observed place at the kept instant and site, through the sky
+// library (its ephemeris, the settings' Earth orientation and weather).
+bool PreciseRows::AppendBody(Body body, std::string& out)
+{
+    const PreciseSettings& settings = place_.Settings();
+    if (!bodySky_)
+        bodySky_ = std::make_unique<sky::Sky>(
+            sky::Orientation{settings.earthOrientation, {settings.dut1, 0.0, 0.0}}, bodies_);
+    sky::Site site;
+    site.latitude = latitude_;
+    site.longitude = elong_;
+    site.height = settings.height;
+    site.weather = sky::Weather{settings.pressure, settings.temperature, settings.humidity, settings.wavelength};
+    const sky::Result<sky::Place> result = bodySky_->Observe(site, body, sky::Instant{utc1_, utc2_});
+    if (!result) {
+        out += "error: ";
+        out += result.error().message;
+        return false;
+    }
+    const sky::Place& p = *result;
+    out += instantResults_;
+    for (std::size_t k = instantLead_; k < columns_.size(); ++k) {
+        if (k != instantLead_)
+            out += '\t';
+        switch (columns_[k]) {
+        case PreciseColumn::JulianDay:
+        case PreciseColumn::Days:
+        case PreciseColumn::SiderealTime:
+            out += instantColumnTexts_[static_cast<std::size_t>(columns_[k])];
+            break;
+        case PreciseColumn::Altitude:
+            AppendFloatText(p.altitude * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::Azimuth:
+            AppendFloatText(p.azimuth * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::HourAngle:
+            AppendFloatText(p.hourAngle * kHoursPerRadian, format_, out);
+            break;
+        case PreciseColumn::RightAscension:
+            AppendFloatText(p.rightAscension * kHoursPerRadian, format_, out);
+            break;
+        case PreciseColumn::Declination:
+            AppendFloatText(p.declination * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::ParallacticAngle:
+            AppendFloatText(p.parallacticAngle * ERFA_DR2D, format_, out);
+            break;
+        case PreciseColumn::Airmass:
+            if (!std::isnan(p.airmass))
+                AppendFloatText(p.airmass, format_, out);
+            break;
+        }
+    }
+    if (instantLead_ == columns_.size() && !out.empty() && out.back() == '\t')
+        out.pop_back();  // the TAB after the last instant column
+    return true;
+}
+
 bool PreciseRows::AppendIfRepeated(std::string_view line, std::string& out, bool& completed)
 {
     // The line is the kept instant's texts, a TAB and a kept object's texts
@@ -363,13 +425,30 @@ bool PreciseRows::AppendIfRepeated(std::string_view line, std::string& out, bool
     return false;
 }
 
-bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+bool PreciseRows::Process(const RowTexts& fields, std::string& out)
 {
     out.clear();
     return Append(fields, out);
 }
 
+bool PreciseRows::Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    return Process(RowOf(fields), out);
+}
+
 bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out)
+{
+    return Append(RowOf(fields), out);
+}
+
+RowTexts RowOf(const std::array<std::string_view, kPreciseFieldCount>& fields)
+{
+    RowTexts row{};
+    std::copy(fields.begin(), fields.end(), row.begin());
+    return row;
+}
+
+bool PreciseRows::Append(const RowTexts& fields, std::string& out)
 {
     const std::size_t start = out.size();
     try {
@@ -378,14 +457,18 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 
         // An object met lately (a plan has the same objects at every
         // instant) keeps the angles its texts gave.
+        // Rows with a space motion are read every time.
+        bool motionTexts = false;
+        for (std::size_t i = kInputCount; i < kRowFieldCount; ++i)
+            motionTexts = motionTexts || !fields[i].empty();
         std::string_view objectKey;
         std::uint64_t objectHash = 0;
-        const KnownObject* const known = FindObject(fields, objectKey, objectHash);
+        const KnownObject* const known = motionTexts ? nullptr : FindObject(fields, objectKey, objectHash);
         const bool knownObject = known != nullptr;
 
         RowNumbers numbers;
         if (!ReadRowNumbers(fields, format_, sameInstant ? Field::RaHours : Field::Year,
-                            knownObject ? Field::RaHours : kAfterLastField, false, numbers)) {
+                            knownObject ? Field::RaHours : kAfterLastField, rules_, numbers)) {
             out += "error: ";
             out += kEmptyFieldMessage;
             return false;
@@ -393,7 +476,7 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
 
         if (!sameInstant) {
             haveInstant_ = false;
-            const RowInstant row = ReadRowInstant(numbers, format_);
+            const RowInstant row = ReadRowInstant(numbers, format_, rules_);
             double utc1 = row.jd0, utc2 = row.utc2;
             const double elong = row.elong, phi = row.phi;
             ToQuasiJulianDate(utc1, utc2, lastUtcDay_, lastUtcDayHasStep_);
@@ -424,6 +507,9 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
                 instantResults_ += '\t';
             }
             latitude_ = phi;
+            utc1_ = utc1;
+            utc2_ = utc2;
+            elong_ = elong;
             JoinTexts(fields.data(), kInstantFields, instantTexts_);
             for (std::size_t i = 0; i < kInstantFields; ++i)
                 instantSizes_[i] = fields[i].size();
@@ -434,12 +520,28 @@ bool PreciseRows::Append(const std::array<std::string_view, kPreciseFieldCount>&
         if (knownObject) {
             rc = known->rc;
             dc = known->dc;
+        } else if (numbers.body) {
+            return AppendBody(*numbers.body, out);
         } else {
-            const RowStar star = ReadRowStar(numbers);
+            const RowStar star = ReadRowStar(numbers, format_);
             rc = star.rc;
             dc = star.dc;
             CheckDeclination(star.decDegrees, format_);
-            KeepObject(fields, objectKey, objectHash, rc, dc);
+            const sky::Star& s = star.star;
+            if (s.pmRa != 0.0 || s.pmDec != 0.0 || s.parallax != 0.0 || s.radialVelocity != 0.0) {
+                // Space motion from J2000.0 to the instant (TT) and
+                // parallax from the observer's barycentric place, as
+                // eraAtciq applies them.
+                double tt1, tt2;
+                place_.PreparedTT(tt1, tt2);
+                const double years = ((tt1 - ERFA_DJ00) + tt2) / ERFA_DJY;
+                double p[3];
+                eraPmpx(s.ra, s.dec, s.pmRa, s.pmDec, s.parallax, s.radialVelocity, years,
+                        const_cast<double*>(place_.ObserverBarycentric()), p);
+                eraC2s(p, &rc, &dc);
+            } else if (!motionTexts && numbers.star == nullptr) {
+                KeepObject(fields, objectKey, objectHash, rc, dc);
+            }
         }
         return AppendObserved(rc, dc, out);
     } catch (const EConvertError&) {

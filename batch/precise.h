@@ -10,8 +10,13 @@
 //   zone               signed hours, east positive, fractions kept
 //   latitude           geodetic, degrees north positive
 //   longitude          degrees east positive
-//   RA h m s, Dec d m s  ICRS; each angle's three parts added as signed
-//                      numbers
+//   RA h m s           ICRS; the three parts added as signed numbers; or
+//                      the name of a body or a star (batch/rowfields.h)
+//   Dec d m s          ICRS; the sign as catalogues write it, on the first
+//                      part for the whole angle (CatalogueDegrees)
+//   fields 15-18       optional: the star's proper motion (mas/yr, RA's
+//                      times cos Dec), parallax (mas), radial velocity
+//                      (km/s), applied as eraAtco13 applies them
 // A field takes "." as well as the locale's decimal separator.  Impossible
 // values stop the row with a message naming the field: a latitude or a
 // declination (its parts added) beyond 90 degrees either way, a zone of 24 h
@@ -38,10 +43,13 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/rowfields.h"
+#include "batch/rowtext.h"
 #include "calc/exceptions.h"
 #include "calc/numtext.h"
 #include "sky/observed.h"
@@ -50,6 +58,9 @@
 namespace tavik {
 
 inline constexpr int kPreciseFieldCount = 14;
+
+// The fourteen fields as a row's texts, the optional ones empty.
+RowTexts RowOf(const std::array<std::string_view, kPreciseFieldCount>& fields);
 
 // Reads a number text in `format`, or with "." as its decimal separator.
 // Throws the text's own EConvertError when it is neither.
@@ -139,8 +150,12 @@ bool ReadColumnNames(std::string_view list, const char* const (&names)[N], std::
 class PreciseRows {
 public:
     // Rows are read and their results written in `format`.
+    // A body named in a row comes from `bodies` (DE405) where it covers
+    // the instant, from ERFA's theories otherwise; stars never use it.
     PreciseRows(const PreciseSettings& settings, NumberFormat format,
-                PreciseColumns columns = DefaultPreciseColumns());
+                PreciseColumns columns = DefaultPreciseColumns(), RowRules rules = {},
+                std::shared_ptr<const Ephemeris> bodies = nullptr);
+    ~PreciseRows();
 
     // Calculates one row given as its fourteen field texts (the missing ones
     // empty) and sets `out` to its output line without line end: the
@@ -148,9 +163,11 @@ public:
     // true when the row completed.  A field that is not a number throws its
     // EConvertError (with `out` as it was), for the caller's error line,
     // which shows the field's text.
+    bool Process(const RowTexts& fields, std::string& out);
     bool Process(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
 
     // The same, appending the output line to `out`.
+    bool Append(const RowTexts& fields, std::string& out);
     bool Append(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string& out);
 
     // A row given as its line (without line end and final CR) that repeats
@@ -167,6 +184,10 @@ private:
     ObservedPlace place_;
     NumberFormat format_;
     PreciseColumns columns_;
+    RowRules rules_;
+    std::shared_ptr<const Ephemeris> bodies_;
+    std::unique_ptr<sky::Sky> bodySky_;  // made for the first body
+    double utc1_ = 0.0, utc2_ = 0.0, elong_ = 0.0;  // of the kept instant and site
     // The leading columns that depend on the instant and site alone: their
     // texts are kept, with their TABs, in instantResults_.
     std::size_t instantLead_ = 0;
@@ -207,9 +228,9 @@ private:
     std::size_t lastObject_ = 0;
     std::string objectKey_;  // the fields joined, when they are not one text
     bool AppendObserved(double rc, double dc, std::string& out);
-    const KnownObject* FindObject(const std::array<std::string_view, kPreciseFieldCount>& fields,
-                                  std::string_view& key, std::uint64_t& hash);
-    void KeepObject(const std::array<std::string_view, kPreciseFieldCount>& fields, std::string_view key,
+    bool AppendBody(Body body, std::string& out);
+    const KnownObject* FindObject(const RowTexts& fields, std::string_view& key, std::uint64_t& hash);
+    void KeepObject(const RowTexts& fields, std::string_view key,
                     std::uint64_t hash, double rc, double dc);
 };
 

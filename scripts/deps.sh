@@ -38,6 +38,7 @@ run_pkgs=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev tzdata
     liberfa-dev
+    libhowardhinnant-date-dev tzdata
     casacore-data-jpl-de405 python3-casacore
     fonts-liberation fonts-dejavu-core
     x11-utils

@@ -101,7 +101,7 @@ double HorizonRefraction(double apparentAltitude, const Weather& weather) noexce
     const double h = std::max(apparentAltitude * ERFA_DR2D, -1.0);
     const double arcmin = 1.0 / std::tan((h + 7.31 / (h + 4.4)) * ERFA_DD2R);
     const double scale = (weather.pressure / 1010.0) * (283.0 / (273.0 + weather.temperature));
-    return arcmin * scale / 60.0 * ERFA_DD2R;
+    return std::max(0.0, arcmin * scale / 60.0 * ERFA_DD2R);  // the formula dips below 0 near the zenith
 }
 
 // A prepared instant: a window's start.

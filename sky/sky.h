@@ -265,8 +265,8 @@ double PickeringAirmass(double altitudeDeg) noexcept;
 //    weather           pressure (hPa) and temperature (deg C)
 // Returned (function value):
 //    the refraction (radians, positive: the apparent place is higher):
-//    cot(h + 7.31 / (h + 4.4)) arcmin (h in degrees) times
-//    (P / 1010) (283 / (273 + T)); 0 with a pressure of 0
+//    cot(h + 7.31 / (h + 4.4)) arcmin (h in degrees, at least -1) times
+//    (P / 1010) (283 / (273 + T)), never below 0; 0 with a pressure of 0
 // Source:
 //    G. G. Bennett, "The Calculation of Astronomical Refraction in Marine
 //    Navigation", Journal of the Institute of Navigation 35 (1982);

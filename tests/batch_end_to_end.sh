@@ -60,9 +60,9 @@ grep -q -- '--version' "$work/help.out" || fail "help: --version not listed"
 grep -q 'man tavik-calc' "$work/help.out" || fail "help: does not name the manual page"
 # The short help leaves the rest to the manual page: every option it names
 # is there, and every option the page names is one the program takes.
-help_options=$(grep -o -- '--[a-z0-9]*' "$work/help.out" | sort -u)
+help_options=$(grep -o -- '--[a-z0-9]\+\(-[a-z0-9]\+\)*' "$work/help.out" | sort -u)
 # (--name=VALUE stands for every option.)
-man_options=$(grep -o -- '\\-\\-[a-z0-9]*=\?' "$manpage" | grep -v '=$' | tr -d '\\' | sort -u)
+man_options=$(grep -o -- '\\-\\-[a-z0-9]\+\(\\-[a-z0-9]\+\)*=\?' "$manpage" | grep -v '=$' | tr -d '\\' | sort -u)
 for option in $help_options; do
     printf '%s\n' "$man_options" | grep -qx -- "$option" || fail "help: $option is not in the manual page"
 done

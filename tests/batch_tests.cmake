@@ -103,3 +103,16 @@ set_tests_properties(ephemeris_end_to_end PROPERTIES TIMEOUT 120)
 add_test(NAME events_skyfield COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/events_skyfield.py
                                       $<TARGET_FILE:tavik-calc>)
 set_tests_properties(events_skyfield PROPERTIES TIMEOUT 300)
+
+# The rows' texts, the named stars and the time zones.
+add_executable(rowtext_tests rowtext_test.cpp)
+target_link_libraries(rowtext_tests PRIVATE tavik_batch GTest::gtest_main)
+tavik_warnings(rowtext_tests)
+gtest_discover_tests(rowtext_tests DISCOVERY_TIMEOUT 60)
+
+# Rows as observers paste them: names, catalogue signs, space motion, --tz.
+add_executable(catalogue_rows_tests catalogue_rows_test.cpp)
+target_link_libraries(catalogue_rows_tests PRIVATE tavik_batch Erfa::erfa GTest::gtest_main)
+target_compile_definitions(catalogue_rows_tests PRIVATE TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+tavik_warnings(catalogue_rows_tests)
+gtest_discover_tests(catalogue_rows_tests DISCOVERY_TIMEOUT 60)

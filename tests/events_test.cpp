@@ -612,15 +612,21 @@ TEST(Events, Errors)
          "declination -95 (its three parts added) is not a declination (-90 to 90 degrees)"},
         {"2027\t3\t14\t12\t0\t24\t50\t10\t5\t35\t17.3\t-5\t-23\t-28",
          "zone 24 is not a time zone (more than -24 and less than 24 hours)"},
-        {"2027\t3\t14\t12\t0\t1\t50\t10\t5\t35\t17.3\t-5\t-23\t-28\t1", "expected 14 tab-separated fields, got 15"},
+        {"2027\t3\t14\t12\t0\t1\t50\t10\t5\t35\t17.3\t-5\t-23\t-28\t1\t1\t1\t1\t1",
+         "expected at most 18 fields, got 19"},
+        {"2027 3 14 12 0 1 50 10 5 35 17.3 5 -23 28",
+         "declination 5 -23 28: the sign of its minutes (field 13) is ambiguous; write the minus once, on its first "
+         "part (-5 23 28 is south)"},
+        {"2027 3 14 12 0 1 50 10 5 35 17.3 -5 -23 -28 0 0 -1 0", "parallax -1 is not one (0 mas or more)"},
+        {"2027 3 14 12 0 0.58 50 10 sun",
+         "zone 0.58 is not a whole number of minutes, which the times' offsets need"},
         {"2027\t3\t14\t12\t0\t1\t50\t10\tpluto",
-         "'pluto' is neither a right ascension nor a body (sun, moon, mercury, venus, mars, jupiter, saturn, uranus, "
-         "neptune)"},
-        {"2027\t3\t14\t12\t0\t1\t50\t10\tearth", "'earth' is neither a right ascension nor a body (sun, moon, "
-         "mercury, venus, mars, jupiter, saturn, uranus, neptune)"},
+         "'pluto' is neither a right ascension, a body (sun, moon, mercury, venus, mars, jupiter, saturn, uranus, "
+         "neptune) nor a star's name (tavik-calc --list-stars)"},
         {"2027\t3\t14\t12\t0\t1\t50\t10\tmoon\t\t\t-5", "the fields after the body 'moon' must be empty, not '-5'"},
-        {"2027\t3\t14\t12\t0\t1\t50\t10\tsun\x1b[2J", "'sun\\x1b[2J' is neither a right ascension nor a body (sun, "
-         "moon, mercury, venus, mars, jupiter, saturn, uranus, neptune)"},
+        {"2027 3 14 12 0 1 50 10 Vega 0 0 0 0 0 1", "the fields after the star 'Vega' must be empty, not '0'"},
+        {"2027\t3\t14\t12\t0\t1\t50\t10\tsun\x1b[2J", "'sun\\x1b[2J' is neither a right ascension, a body (sun, "
+         "moon, mercury, venus, mars, jupiter, saturn, uranus, neptune) nor a star's name (tavik-calc --list-stars)"},
         {"2027\t3\t14\t12\t1e308\t1\t50\t10\t5\t35\t17.3\t-5\t-23\t-28", "Floating point overflow."},
     };
     for (const RowCase& c : rows) {

@@ -337,8 +337,11 @@ TEST(Precise, RangeErrorsNameTheField)
         {7, "-1000", "error: latitude -1000 is not a latitude (-90 to 90 degrees)"},
         {7, "90", nullptr},
         {7, "-90", nullptr},
+        {12, "-100",
+         "error: declination -100.391111111111 (its three parts added) is not a declination (-90 to 90 degrees)"},
         {12, "100",
-         "error: declination 99.6088888888889 (its three parts added) is not a declination (-90 to 90 degrees)"},
+         "error: declination 100 -23 -28: the sign of its minutes (field 13) is ambiguous; write the minus once, on "
+         "its first part (-5 23 28 is south)"},
         {6, "100", "error: zone 100 is not a time zone (more than -24 and less than 24 hours)"},
         {6, "24", "error: zone 24 is not a time zone (more than -24 and less than 24 hours)"},
         {6, "-24", "error: zone -24 is not a time zone (more than -24 and less than 24 hours)"},
@@ -407,7 +410,7 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
         w.ExpectWithin(1e-11, 1e-4);
     }
     EXPECT_EQ(Direct(old).status, 1);
-    EXPECT_EQ(Calc(calc, std::string(kWorked) + "\t1"), "error: expected 14 tab-separated fields, got 15");
+    EXPECT_EQ(Calc(calc, std::string(kWorked) + "\t0\t0\t0\t0\t1"), "error: expected at most 18 fields, got 19");
     std::string big = kWorked;
     big.replace(big.find("17.3"), 4, "1e400");
     EXPECT_EQ(Calc(calc, big), "error: Floating point overflow.");
@@ -758,7 +761,7 @@ TEST(Precise, JobsGiveTheOneJobOutput)
     const std::string one = run(1, std::size_t{1} << 18);
     ASSERT_EQ(std::count(one.begin(), one.end(), '\n'), 600);
     std::size_t stops = 0;
-    const std::string stop = "error: expected 14";
+    const std::string stop = "error: 'x' is not";
     for (std::size_t at = one.find(stop); at != std::string::npos; at = one.find(stop, at + 1))
         ++stops;
     EXPECT_EQ(stops, 7u);

@@ -196,6 +196,22 @@ TEST(Sky, TrackIsTheObservedPlace)
         }
 }
 
+// Bennett's refraction as almanacs scale it: 34.4' at the horizon at
+// 1010 hPa and 10 deg C, the same at -1 degree and below, none without air,
+// and never negative up to the zenith.
+TEST(Sky, HorizonRefraction)
+{
+    const Weather air{1010.0, 10.0, 0.5, 0.55};
+    const double arcmin = ERFA_DD2R / 60.0;
+    EXPECT_NEAR(HorizonRefraction(0.0, air) / arcmin, 34.47, 0.01);
+    EXPECT_NEAR(HorizonRefraction(0.0, Weather{1013.25, 15.0, 0.5, 0.55}) / arcmin, 34.0, 0.1);
+    EXPECT_EQ(HorizonRefraction(-5.0 * ERFA_DD2R, air), HorizonRefraction(-1.0 * ERFA_DD2R, air));
+    EXPECT_EQ(HorizonRefraction(0.0, Weather{}), 0.0);
+    for (double degrees = 0.0; degrees <= 90.0; degrees += 0.5)
+        EXPECT_GE(HorizonRefraction(degrees * ERFA_DD2R, air), 0.0) << degrees;
+    EXPECT_NEAR(HorizonRefraction(45.0 * ERFA_DD2R, air) / arcmin, 0.99, 0.02);
+}
+
 // One error style: a Result with its code, for arguments and for dates.
 TEST(Sky, Errors)
 {
