@@ -33,6 +33,14 @@ source "$root/scripts/lib.sh"
 help_if_asked "$0" "$@"
 sandbox_name_failures xvfb-sandbox
 
+# Writes a file of one cookie for DISPLAY, readable by its owner alone:
+# write_cookie FILE DISPLAY COOKIE.  The cookie reaches xauth on its standard
+# input: on its command line any local user could read it in /proc while
+# xauth runs.
+write_cookie() {
+    (umask 077 && : >"$1" && printf 'add %s MIT-MAGIC-COOKIE-1 %s\n' "$2" "$3" | xauth -q -f "$1" source -)
+}
+
 start() {
     local dir=$1 size=${2:-1280x1024}
     [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || die "screen size must be WIDTHxHEIGHT, not '$size'"
@@ -56,8 +64,7 @@ start() {
     local cookie
     cookie=$(mcookie)
     [[ $cookie =~ ^[0-9a-f]{32}$ ]] || die "mcookie made no cookie"
-    (umask 077 && : >"$dir/xvfb.auth" && xauth -q -f "$dir/xvfb.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie") ||
-        die "xauth could not write $dir/xvfb.auth"
+    write_cookie "$dir/xvfb.auth" :0 "$cookie" || die "xauth could not write $dir/xvfb.auth"
 
     # Xvfb picks a free display number itself and writes it to the file
     # behind -displayfd once it accepts connections.  -noreset: by default an
@@ -85,8 +92,7 @@ start() {
     done
     [[ -n $num ]] || { stop "$dir"; die "Xvfb did not report a display within 20 s"; }
     rm -f "$dir/xvfb.displayfd"
-    (umask 077 && : >"$dir/xauthority" && xauth -q -f "$dir/xauthority" add ":$num" MIT-MAGIC-COOKIE-1 "$cookie") ||
-        { stop "$dir"; die "xauth could not write $dir/xauthority"; }
+    write_cookie "$dir/xauthority" ":$num" "$cookie" || { stop "$dir"; die "xauth could not write $dir/xauthority"; }
     DISPLAY=:$num XAUTHORITY=$dir/xauthority xset r off ||
         { stop "$dir"; die "xset could not turn key auto-repeat off on :$num"; }
     echo ":$num" > "$dir/display"

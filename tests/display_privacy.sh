@@ -28,9 +28,19 @@ cleanup() {
     rm -rf "$work" ${public:+"$public"}
 }
 trap 'cleanup $?' EXIT
-e2e_start_x 640x480
+# xauth seen through a wrapper that notes its command lines, which every
+# local user could read in /proc while it runs.
+mkdir "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/xauth.args"\nexec %q "$@"\n' "$work" "$(command -v xauth)" >"$work/bin/xauth"
+chmod +x "$work/bin/xauth"
+PATH=$work/bin:$PATH e2e_start_x 640x480
 n=${DISPLAY#:}
 cookie_file=$XAUTHORITY
+cookie=$(xauth -f "$cookie_file" list | awk '{print $3}')
+[[ $cookie =~ ^[0-9a-f]{32}$ ]] || e2e_fail "no cookie in $cookie_file"
+[[ -s $work/xauth.args ]] || e2e_fail "the display started without xauth's wrapper: the check would prove nothing"
+! grep -qF "$cookie" "$work/xauth.args" || e2e_fail "the cookie was on xauth's command line" "$work/xauth.args"
+echo "ok: the cookie never was on a command line"
 
 [[ $(stat -c %a "$work/x") == 700 ]] || e2e_fail "the display's folder has mode $(stat -c %a "$work/x"), not 700"
 [[ $(stat -c %a "$cookie_file") == 600 ]] || e2e_fail "the cookie file has mode $(stat -c %a "$cookie_file"), not 600"
@@ -112,7 +122,11 @@ as_nobody bash -c '
 # A wrong password in VNC's form, in a folder that nobody may read and write.
 public=$(mktemp -d)
 chmod 777 "$public"
-x11vnc -storepasswd "not-$VNC_PASSWORD" "$public/wrong.passwd" >/dev/null 2>&1 || e2e_fail "x11vnc -storepasswd"
+# (A password of its own: a VNC password is cut to 8 characters, and one
+# made from the right one would show part of it on the command line.)
+wrong=wrong123
+[[ $VNC_PASSWORD != "$wrong" ]] || wrong=wrong456
+x11vnc -storepasswd "$wrong" "$public/wrong.passwd" >/dev/null 2>&1 || e2e_fail "x11vnc -storepasswd"
 chmod 644 "$public/wrong.passwd"
 as_nobody test -r "$public/wrong.passwd" ||
     e2e_fail "nobody cannot reach $public (a temporary folder under a private TMPDIR?): the check would prove nothing"
