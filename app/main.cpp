@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QLatin1String>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/runtimefolder.h"
 #include "mainform/mainwindow.h"
 #include "platform/application.h"
@@ -29,11 +33,20 @@ int main(int argc, char** argv)
     // down (the main thread waits for Qt's Wayland event thread, which waits
     // in wl_display_read_events for a read that is never done): seen now and
     // then on a loaded machine, the window gone and the process left running
-    // for good.  The windows are gone and nothing is left to save (the data
-    // file is written and synced when appended), so on Wayland the process
-    // ends here, its output flushed, without that teardown.
+    // for good.  So on Wayland the process ends here, its output flushed,
+    // without Qt's teardown.  Nothing is lost by it: the main window and the
+    // help window are destroyed above and keep no settings, the data file is
+    // written and synced when appended, and a print job is sent before its
+    // command returns.  What ends unseen is only the application object and
+    // Qt's own state.
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+        // _Exit skips the leak check that runs at exit: run it now, with
+        // what is still in use reachable from here (it ends the process with
+        // the sanitizer's exit code when it finds a leak).
+        __lsan_do_leak_check();
+#endif
         std::_Exit(status);
     }
     return status;
