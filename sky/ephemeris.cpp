@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tables/slow_terms.h"
+
 #ifndef TAVIK_DATA_DIR
 #define TAVIK_DATA_DIR "/usr/share/tavik"
 #endif
@@ -211,7 +213,10 @@ void Ephemeris::Earth(double tdb1, double tdb2, double heliocentric[2][3], doubl
 
 double Ephemeris::TdbMinusTt(double tt1, double tt2) noexcept
 {
-    return eraDtdb(tt1, tt2, 0.0, 0.0, 0.0, 0.0) / ERFA_DAYSEC;
+    double seconds;
+    if (!TabulatedTdbMinusTt(tt1, tt2, seconds))
+        seconds = eraDtdb(tt1, tt2, 0.0, 0.0, 0.0, 0.0);
+    return seconds / ERFA_DAYSEC;
 }
 
 }  // namespace tavik

@@ -101,8 +101,9 @@ public:
 
     // TDB - TT (days) at TT, at the geocentre: ERFA's eraDtdb with the
     // observer at the Earth's centre (the site's terms are below 3
-    // microseconds, a few millimetres of the Moon's motion).  Some 8 us:
-    // ObservedPlace interpolates it with the Earth.
+    // microseconds, a few millimetres of the Moon's motion), from the table
+    // of slow terms over its span (tables/slow_terms.h: within 1e-9 s of
+    // eraDtdb, some tens of ns), from eraDtdb beyond (some 8 us).
     static double TdbMinusTt(double tt1, double tt2) noexcept;
 
 private:

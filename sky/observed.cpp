@@ -60,13 +60,15 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
         exactTt2_ = tt2;
     }
     // DE405's Earth in place of eraEpv00's, evaluated at the instant (the
-    // precession-nutation stays the table's).
+    // precession-nutation stays the table's), as EarthFromEphemeris gives it.
     tdbMinusTt_ = 0.0;
     if (de405_) {
         if (slow != &tabulated)
             tabulated = *slow;
+        // TDB - TT (eraDtdb's, as Ephemeris::TdbMinusTt) from the table too.
         double ehpv[2][3], ebpv[2][3];
-        tdbMinusTt_ = EarthFromEphemeris(settings_.ephemeris.get(), tt1, tt2, ehpv, ebpv);
+        tdbMinusTt_ = slow->tdbMinusTt / ERFA_DAYSEC;
+        settings_.ephemeris->Earth(tt1, tt2 + tdbMinusTt_, ehpv, ebpv);
         for (int i = 0; i < 3; ++i) {
             tabulated.earthBarycentric[i] = ebpv[0][i];
             tabulated.earthBarycentricVelocity[i] = ebpv[1][i];

@@ -107,6 +107,7 @@ bool TabulatedSlowTerms(double tt1, double tt2, SlowTerms& out) noexcept
     out.y = Sum<kY>(c, p);
     out.s = Sum<kS>(c, p);
     out.eo = Sum<kEo>(c, p);
+    out.tdbMinusTt = Sum<kTdb>(c, p);
     constexpr double perDay = 2.0 / kIntervalDays;
     const double earth[3] = {Sum<kEarthX>(c, p), Sum<kEarthY>(c, p), Sum<kEarthZ>(c, p)};
     const double earthVelocity[3] = {Sum<kEarthX>(c, d), Sum<kEarthY>(c, d), Sum<kEarthZ>(c, d)};
@@ -118,6 +119,18 @@ bool TabulatedSlowTerms(double tt1, double tt2, SlowTerms& out) noexcept
         out.earthBarycentric[i] = earth[i] + sun[i];
         out.earthBarycentricVelocity[i] = (earthVelocity[i] + sunVelocity[i]) * perDay;
     }
+    return true;
+}
+
+bool TabulatedTdbMinusTt(double tt1, double tt2, double& seconds) noexcept
+{
+    const double t = (tt1 - ERFA_DJ00) + tt2;
+    if (!(t >= kStartDay && t < kEndDay))
+        return false;
+    double u, p[kMaxCount], d[kMaxCount];
+    const Coefficients c = Interval(t, u);
+    Polynomials<kCounts[kTdb]>(u, p, d);
+    seconds = Sum<kTdb>(c, p);
     return true;
 }
 

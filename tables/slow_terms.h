@@ -13,6 +13,7 @@
 //    Earth heliocentric velocity      3e-11 au/d (the derivative of the
 //                                     position's series)
 //    Sun barycentric velocity         1e-12 au/d (likewise)
+//    TDB - TT                         1e-9 s
 // of ERFA's value at the same TT.  A star's place moves by X's and Y's
 // error and by dv / c for a velocity error dv (3e-11 au/d is 0.036
 // microarcsecond): within 0.1 microarcsecond.  A position error dp moves
@@ -44,6 +45,7 @@ struct SlowTerms {
     double x, y;                            // CIP X, Y (radians)
     double s;                               // CIO locator s (radians)
     double eo;                              // equation of the origins (radians)
+    double tdbMinusTt;                      // TDB - TT at the geocentre (s; eraDtdb's)
 };
 
 // The slow terms at TT (tt1 + tt2, a two-part Julian Date, split in any
@@ -51,8 +53,13 @@ struct SlowTerms {
 // table's span (or for a date that is not finite).
 bool TabulatedSlowTerms(double tt1, double tt2, SlowTerms& out) noexcept;
 
-// The same from ERFA (eraEpv00, eraPnm06a, eraBpn2xy, eraS06, eraEors), at
-// any date.
+// TDB - TT at the geocentre (s) alone from the table (eraDtdb's with
+// zero longitude, radius and height); false, and `seconds` left alone,
+// outside the table's span.
+bool TabulatedTdbMinusTt(double tt1, double tt2, double& seconds) noexcept;
+
+// The same from ERFA (eraEpv00, eraPnm06a, eraBpn2xy, eraS06, eraEors,
+// eraDtdb at the geocentre), at any date.
 void ErfaSlowTerms(double tt1, double tt2, SlowTerms& out) noexcept;
 
 // The table's span: TT Julian Dates first <= t < last.

@@ -19,6 +19,7 @@ void ErfaSlowTerms(double tt1, double tt2, SlowTerms& out) noexcept
     eraBpn2xy(r, &out.x, &out.y);
     out.s = eraS06(tt1, tt2, out.x, out.y);
     out.eo = eraEors(r, out.s);
+    out.tdbMinusTt = eraDtdb(tt1, tt2, 0.0, 0.0, 0.0, 0.0);
 }
 
 }  // namespace tavik

@@ -35,6 +35,7 @@ void Quantities(double t, double* out)
     out[kY] = terms.y;
     out[kS] = terms.s;
     out[kEo] = terms.eo;
+    out[kTdb] = terms.tdbMinusTt;
     for (int i = 0; i < 3; ++i) {
         out[kEarthX + i] = terms.earthHeliocentric[i];
         out[kSunX + i] = terms.earthBarycentric[i] - terms.earthHeliocentric[i];

@@ -39,6 +39,7 @@ struct Comparison {
     Worst sun{"Sun barycentric (au)", 1e-13};
     Worst heliocentricVelocity{"Earth heliocentric velocity (au/d)", 3e-11};
     Worst sunVelocity{"Sun barycentric velocity (au/d)", 1e-12};
+    Worst tdb{"TDB - TT (s)", 1e-9};
 
     // TT as eraUtctai and eraTaitt split it (MJD zero point and fraction).
     void At(double days)
@@ -51,6 +52,7 @@ struct Comparison {
         angles.Add(table.y - erfa.y, tt2);
         angles.Add(table.s - erfa.s, tt2);
         eo.Add(table.eo - erfa.eo, tt2);
+        tdb.Add(table.tdbMinusTt - erfa.tdbMinusTt, tt2);
         for (int i = 0; i < 3; ++i) {
             heliocentric.Add(table.earthHeliocentric[i] - erfa.earthHeliocentric[i], tt2);
             sun.Add((table.earthBarycentric[i] - table.earthHeliocentric[i]) -
@@ -65,7 +67,7 @@ struct Comparison {
 
     void Expect() const
     {
-        for (const Worst* w : {&angles, &eo, &heliocentric, &sun, &heliocentricVelocity, &sunVelocity}) {
+        for (const Worst* w : {&angles, &eo, &heliocentric, &sun, &heliocentricVelocity, &sunVelocity, &tdb}) {
             std::printf("%-36s worst %.3f of %.1e (MJD %.6f)\n", w->name, w->worst, w->limit, w->at);
             EXPECT_LE(w->worst, 1.0) << w->name << " at MJD " << w->at;
         }
