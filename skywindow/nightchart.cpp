@@ -73,8 +73,10 @@ void NightChart::setData(ChartData data)
     };
     if (data.startMs != data_.startMs || data.count != data_.count || data.stepSeconds != data_.stepSeconds ||
         data.minimumAltitude != data_.minimumAltitude || data.zone != data_.zone ||
-        data.sunAltitudes != data_.sunAltitudes || !sameSeries())
+        data.sunAltitudes != data_.sunAltitudes || !sameSeries()) {
         layerValid_ = false;
+        paintedOnce_ = false;
+    }
     data_ = std::move(data);
     if (cursor_ >= data_.count)
         cursor_ = data_.count - 1;
@@ -132,12 +134,22 @@ void NightChart::paintEvent(QPaintEvent*)
 {
     // The night's bands, grid and curves change with the night, the site,
     // the list, the size or the colours; the line at the chosen instant and
-    // the cursor with every step.  The first are kept as an image at the
-    // screen's pixel ratio.
+    // the cursor with every step.  Once the same night is painted a second
+    // time (a step, the cursor) it is kept as an image at the screen's
+    // pixel ratio; the first time it is drawn straight onto the window.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     const QColor base = palette().color(QPalette::Base);
-    if (!layerValid_ || layer_.size() != pixels || layer_.devicePixelRatio() != ratio || layerBase_ != base) {
+    const bool layerFits =
+        layerValid_ && layer_.size() == pixels && layer_.devicePixelRatio() == ratio && layerBase_ == base;
+    QPainter painter(this);
+    if (!layerFits && !paintedOnce_) {
+        paintedOnce_ = true;
+        renderLayer(painter, rect());
+        renderOverlay(painter, rect());
+        return;
+    }
+    if (!layerFits) {
         layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         layer_.setDevicePixelRatio(ratio);
         QPainter layerPainter(&layer_);
@@ -145,7 +157,6 @@ void NightChart::paintEvent(QPaintEvent*)
         layerValid_ = true;
         layerBase_ = base;
     }
-    QPainter painter(this);
     painter.drawImage(QPoint(0, 0), layer_);
     renderOverlay(painter, rect());
 }

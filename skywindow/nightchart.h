@@ -72,6 +72,7 @@ private:
     void renderOverlay(QPainter& painter, const QRect& area) const;
     QImage layer_;
     bool layerValid_ = false;
+    bool paintedOnce_ = false;  // the night drawn once without the image
     QColor layerBase_;
     ChartData data_;
     bool nightMode_ = false;
