@@ -402,7 +402,9 @@ int RunBatchCommand(int argc, char** argv, std::FILE* in, std::FILE* out, std::F
                 line += '\t';
             line += name;
         };
-        if (events)
+        if (events && eventSettings.each)
+            line = "event\ttime\tdegrees";  // --each: kind, time, azimuth or altitude
+        else if (events)
             for (const EventColumn column : eventSettings.columns)
                 add(kEventColumnNames[static_cast<std::size_t>(column)]);
         else

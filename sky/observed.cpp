@@ -98,10 +98,21 @@ int ObservedPlace::Prepare(double utc1, double utc2, double elong, double phi)
     }
     astrom_.em = astrom.em;
     astrom_.bm1 = astrom.bm1;
-    astrom_.sinXpl = std::sin(astrom.xpl);
-    astrom_.cosXpl = std::cos(astrom.xpl);
-    astrom_.sinYpl = std::sin(astrom.ypl);
-    astrom_.cosYpl = std::cos(astrom.ypl);
+    // Polar motion in the local meridian changes with the site and the
+    // table of Earth orientation only: its sines and cosines are kept while
+    // it stays the same (the values are the same either way).
+    if (!(astrom.xpl == xpl_ && astrom.ypl == ypl_)) {
+        xpl_ = astrom.xpl;
+        ypl_ = astrom.ypl;
+        sinXpl_ = std::sin(xpl_);
+        cosXpl_ = std::cos(xpl_);
+        sinYpl_ = std::sin(ypl_);
+        cosYpl_ = std::cos(ypl_);
+    }
+    astrom_.sinXpl = sinXpl_;
+    astrom_.cosXpl = cosXpl_;
+    astrom_.sinYpl = sinYpl_;
+    astrom_.cosYpl = cosYpl_;
     astrom_.sphi = astrom.sphi;
     astrom_.cphi = astrom.cphi;
     astrom_.diurab = astrom.diurab;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "sky/eop.h"
@@ -234,6 +235,10 @@ private:
     double exactTt1_ = 0.0, exactTt2_ = 0.0;
     SlowTerms exact_{};
     double cosEral_ = 1.0, sinEral_ = 0.0;
+    // Polar motion in the local meridian (radians) met last, and its sines
+    // and cosines.
+    double xpl_ = std::numeric_limits<double>::quiet_NaN(), ypl_ = xpl_;
+    double sinXpl_ = 0.0, cosXpl_ = 1.0, sinYpl_ = 0.0, cosYpl_ = 1.0;
     double siderealHours_ = 0.0;
     ObservedCounters counters_;
 };

@@ -2,18 +2,10 @@
 
 #include <cmath>
 
+#include "batch/stars.h"
 #include "skywindow/coordinates.h"
 
 namespace tavik {
-
-namespace {
-
-SkyObject star(const char* name, double raHours, double decDegrees)
-{
-    return {QString::fromUtf8(name), std::nullopt, raHours, decDegrees};
-}
-
-}  // namespace
 
 const std::vector<SkyObject>& NamedObjects()
 {
@@ -25,23 +17,18 @@ const std::vector<SkyObject>& NamedObjects()
             name[0] = name[0].toUpper();
             list.push_back({name, body, 0.0, 0.0});
         }
-        // ICRS places (J2000) of bright stars, from the Hipparcos catalogue.
-        list.push_back(star("Vega", 18.615649, 38.783689));
-        list.push_back(star("Arcturus", 14.261020, 19.182410));
-        list.push_back(star("Antares", 16.490128, -26.432003));
-        list.push_back(star("Sirius", 6.752481, -16.716116));
-        list.push_back(star("Capella", 5.278155, 45.997991));
-        list.push_back(star("Rigel", 5.242298, -8.201638));
-        list.push_back(star("Betelgeuse", 5.919529, 7.407064));
-        list.push_back(star("Altair", 19.846388, 8.868321));
-        list.push_back(star("Deneb", 20.690532, 45.280338));
-        list.push_back(star("Polaris", 2.530301, 89.264109));
-        list.push_back(star("Aldebaran", 4.598677, 16.509301));
-        list.push_back(star("Spica", 13.419883, -11.161322));
-        list.push_back(star("Regulus", 10.139531, 11.967207));
-        list.push_back(star("Procyon", 7.655033, 5.224993));
-        list.push_back(star("Pollux", 7.755264, 28.026199));
-        list.push_back(star("Fomalhaut", 22.960848, -29.622237));
+        // tavik-calc's named stars, with their space motion.
+        for (const NamedStar& star : NamedStars()) {
+            SkyObject object;
+            object.name = QString::fromUtf8(star.name.data(), qsizetype(star.name.size()));
+            object.rightAscensionHours = star.raDeg / 15.0;
+            object.declinationDegrees = star.decDeg;
+            object.pmRaCosDec = star.pmRaCosDec;
+            object.pmDec = star.pmDec;
+            object.parallax = star.parallax;
+            object.radialVelocity = star.radialVelocity;
+            list.push_back(object);
+        }
         return list;
     }();
     return objects;
@@ -50,9 +37,18 @@ const std::vector<SkyObject>& NamedObjects()
 std::optional<SkyObject> FindNamedObject(const QString& name)
 {
     const QString key = name.simplified();
-    for (const SkyObject& object : NamedObjects())
+    const std::vector<SkyObject>& all = NamedObjects();
+    for (const SkyObject& object : all)
         if (object.name.compare(key, Qt::CaseInsensitive) == 0)
             return object;
+    // A star's other spellings ("Graffias" for Acrab), as tavik-calc reads them.
+    const QByteArray utf8 = key.toUtf8();
+    if (const NamedStar* star = FindStar(std::string_view(utf8.constData(), std::size_t(utf8.size())))) {
+        const QString starName = QString::fromUtf8(star->name.data(), qsizetype(star->name.size()));
+        for (const SkyObject& object : all)
+            if (object.name == starName)
+                return object;
+    }
     return std::nullopt;
 }
 

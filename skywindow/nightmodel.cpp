@@ -37,9 +37,14 @@ sky::Target toTarget(const SkyObject& object)
 {
     if (object.body)
         return *object.body;
+    constexpr double kMas = kDegree / 3.6e6;
     sky::Star star;
     star.ra = object.rightAscensionHours * 15.0 * kDegree;
     star.dec = object.declinationDegrees * kDegree;
+    star.pmRa = object.pmRaCosDec * kMas / std::cos(star.dec);
+    star.pmDec = object.pmDec * kMas;
+    star.parallax = object.parallax / 1000.0;
+    star.radialVelocity = object.radialVelocity;
     return star;
 }
 
@@ -73,6 +78,10 @@ std::vector<double> nightKey(const SkySite& site, qint64 startMs, const std::vec
         key.push_back(o.body ? double(int(*o.body)) : -1.0);
         key.push_back(o.rightAscensionHours);
         key.push_back(o.declinationDegrees);
+        key.push_back(o.pmRaCosDec);
+        key.push_back(o.pmDec);
+        key.push_back(o.parallax);
+        key.push_back(o.radialVelocity);
     }
     return key;
 }

@@ -28,13 +28,18 @@ struct SkySite {
     double height = 0.0;     // metres above the ellipsoid
 };
 
-// An object of the list: a body of the solar system or a fixed place
-// (ICRS, J2000).
+// An object of the list: a body of the solar system, or a place (ICRS at
+// J2000.0, with a catalogue star's space motion).
 struct SkyObject {
     QString name;
     std::optional<Body> body;
     double rightAscensionHours = 0.0;
     double declinationDegrees = 0.0;
+    // A catalogue star's space motion (0 for a place typed in).
+    double pmRaCosDec = 0.0;      // mas/yr, RA's times cos Dec
+    double pmDec = 0.0;           // mas/yr
+    double parallax = 0.0;        // mas
+    double radialVelocity = 0.0;  // km/s, receding positive
 };
 
 // An object's rise, transit and set in the night and whether it crosses

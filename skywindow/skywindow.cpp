@@ -53,6 +53,11 @@ enum AnswerColumn { kObject, kAltitude, kAzimuth, kHourAngle, kAirmass, kRises, 
 const char* const kAnswerHeaders[] = {"Object", "Altitude", "Azimuth", "Hour angle", "Airmass", "Rises",
                                       "Transit", "Sets",     "Tonight", "Best",       "From the Moon"};
 
+// The most objects a list holds: an evening's list with room to spare, and
+// a night's answers for all of them within a few frames.  A longer file is
+// refused rather than computed for minutes.
+constexpr std::size_t kMaxObjects = 200;
+
 // A table cell that sorts by a number of its own (the observable hours,
 // the altitude) rather than by its text.
 class NumberItem : public QTableWidgetItem {
@@ -612,7 +617,7 @@ std::vector<SkyObject> SkyWindow::storedObjects(const QSettings& settings)
     std::vector<SkyObject> objects;
     for (const QString& line : settings.value(QStringLiteral("objects")).toStringList()) {
         QString error;
-        if (auto object = ReadObject(line, error))
+        if (auto object = ReadObject(line, error); object && objects.size() < kMaxObjects)
             objects.push_back(*object);
     }
     return objects;
@@ -826,6 +831,11 @@ bool SkyWindow::addObjectText(const QString& text)
             showMessage(QStringLiteral("%1 is in the list already.").arg(object->name), false);
             return true;
         }
+    if (objects_.size() >= kMaxObjects) {
+        showMessage(QStringLiteral("The list holds %1 objects, as many as it takes; remove one first.").arg(kMaxObjects),
+                    true);
+        return false;
+    }
     objects_.push_back(*object);
     refresh();
     showMessage(QStringLiteral("%1 added.").arg(object->name), false);
@@ -1119,6 +1129,12 @@ bool SkyWindow::openList(const QString& path, QString& error)
         const auto object = ReadObject(line, lineError);
         if (!object) {
             error = QStringLiteral("Line %1 of \"%2\": %3").arg(number).arg(path, lineError);
+            return false;
+        }
+        if (objects.size() == kMaxObjects) {
+            error = QStringLiteral("\"%1\" holds more than %2 objects; a list takes %2 at the most.")
+                        .arg(path)
+                        .arg(kMaxObjects);
             return false;
         }
         objects.push_back(*object);

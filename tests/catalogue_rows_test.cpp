@@ -276,7 +276,8 @@ TEST(ZoneRows, OptionsAndHeader)
 {
     const char* const row = "2024 8 1 22 30 2 52.5 13.4 vega\n";
     EXPECT_EQ(Calc({"--precise", "--header", "--columns", "alt,az"}, "").substr(0, 7), "alt\taz\n");
-    EXPECT_EQ(Calc({"--events", "--header"}, "").substr(0, 45), "rise\trise_az\ttransit\ttransit_alt\tset\tset_az\n");
+    EXPECT_EQ(Calc({"--events", "--header"}, ""), "rise\trise_az\ttransit\ttransit_alt\tset\tset_az\n");
+    EXPECT_EQ(Calc({"--events", "--each", "--header"}, ""), "event\ttime\tdegrees\n");
     const struct {
         std::vector<const char*> args;
         const char* message;

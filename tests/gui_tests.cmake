@@ -71,28 +71,28 @@ set_tests_properties(display_privacy PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 
 
 # tavik-sky: the window's parts that need no display (pasted places, the
 # tz table's cities, the night in a zone) and its answers against tavik-calc.
-if(TAVIK_BUILD_BATCH)
+if(TARGET tavik_skywindow)
   add_executable(sky_window_core_tests sky_window_core_test.cpp)
   target_link_libraries(sky_window_core_tests PRIVATE tavik_skywindow tavik_batch tavik_testsupport GTest::gtest)
   target_compile_definitions(sky_window_core_tests PRIVATE TAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   tavik_warnings(sky_window_core_tests)
   gtest_discover_tests(sky_window_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+
+  # tavik-sky's window with its real widgets.
+  add_executable(sky_window_tests sky_window_test.cpp)
+  target_link_libraries(sky_window_tests PRIVATE tavik_skywindow Qt6::Test GTest::gtest)
+  tavik_warnings(sky_window_tests)
+  gtest_discover_tests(sky_window_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" LABELS gui)
+
+  # tavik-sky for real, on X11 (openbox) and Wayland (weston), through the
+  # accessibility bus.
+  add_test(NAME e2e_sky
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_sky.sh $<TARGET_FILE:tavik-sky> ${PROJECT_SOURCE_DIR}/scripts)
+  set_tests_properties(e2e_sky PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS gui)
+
+  # tavik-sky where no display can be opened: one line, status 1.
+  add_test(NAME no_display_sky
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:tavik-sky>)
+  set_tests_properties(no_display_sky PROPERTIES TIMEOUT 60 LABELS gui)
 endif()
-
-# tavik-sky's window with its real widgets.
-add_executable(sky_window_tests sky_window_test.cpp)
-target_link_libraries(sky_window_tests PRIVATE tavik_skywindow Qt6::Test GTest::gtest)
-tavik_warnings(sky_window_tests)
-gtest_discover_tests(sky_window_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" LABELS gui)
-
-# tavik-sky for real, on X11 (openbox) and Wayland (weston), through the
-# accessibility bus.
-add_test(NAME e2e_sky
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_sky.sh $<TARGET_FILE:tavik-sky> ${PROJECT_SOURCE_DIR}/scripts)
-set_tests_properties(e2e_sky PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS gui)
-
-# tavik-sky where no display can be opened: one line, status 1.
-add_test(NAME no_display_sky
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:tavik-sky>)
-set_tests_properties(no_display_sky PROPERTIES TIMEOUT 60 LABELS gui)

@@ -257,13 +257,16 @@ TEST(Answers, SummerTimeSiteAgreesWithUtcTypedIntoTavikCalc)
     const auto vega = FindNamedObject(QStringLiteral("Vega"));
     const auto antares = FindNamedObject(QStringLiteral("Antares"));
     ASSERT_TRUE(vega && antares);
-    const NightAnswers answers = model.Compute(kBerlin, zone, local, {*vega, *antares}, 30.0, kNauticalDarkness);
+    const SkyObject typed{QStringLiteral("a place typed in"), std::nullopt, 18.615649, 38.783689};
+    const NightAnswers answers =
+        model.Compute(kBerlin, zone, local, {*vega, *antares, typed}, 30.0, kNauticalDarkness);
     const struct {
         const ObjectAnswer& answer;
         std::string row;
     } rows[] = {
-        {answers.objects[0], "2027\t7\t15\t20\t0\t0\t52.5\t13.3667\t18.615649\t0\t0\t38.783689\t0\t0"},
-        {answers.objects[1], "2027\t7\t15\t20\t0\t0\t52.5\t13.3667\t16.490128\t0\t0\t-26.432003\t0\t0"},
+        {answers.objects[0], "2027\t7\t15\t20\t0\t0\t52.5\t13.3667\tvega"},
+        {answers.objects[1], "2027\t7\t15\t20\t0\t0\t52.5\t13.3667\tantares"},
+        {answers.objects[2], "2027\t7\t15\t20\t0\t0\t52.5\t13.3667\t18.615649\t0\t0\t38.783689\t0\t0"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
@@ -334,11 +337,8 @@ TEST(Answers, RiseTransitSetAndTwilightsAreTavikCalcEvents)
         row << c.date.year() << '\t' << c.date.month() << '\t' << c.date.day() << "\t12\t0\t" << zoneText << '\t'
             << QString::number(c.site.latitude, 'g', 10).toStdString() << '\t'
             << QString::number(c.site.longitude, 'g', 10).toStdString() << '\t';
-        if (object->body)
-            row << BodyName(*object->body);
-        else
-            row << QString::number(object->rightAscensionHours, 'g', 12).toStdString() << "\t0\t0\t"
-                << QString::number(object->declinationDegrees, 'g', 12).toStdString() << "\t0\t0";
+        // By name: tavik-calc applies the star's space motion as the window does.
+        row << (object->body ? std::string(BodyName(*object->body)) : object->name.toStdString());
         const std::string height = QString::number(c.site.height).toStdString();
         const auto f = Fields(RunCalc({"--events", "--height", height.c_str(), "--columns",
                                        "rise,transit,transit_alt,set,state"},

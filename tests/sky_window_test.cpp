@@ -273,6 +273,16 @@ TEST_F(SkyWindowTest, ObservingListAndChartFiles)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Line 3 of"))) << error.toStdString();
     EXPECT_EQ(window->objects().size(), 3u);
     EXPECT_FALSE(window->openList(folder.filePath(QStringLiteral("missing.tsv")), error));
+    // A list too long to answer within a few frames is refused, whole.
+    const QString longList = folder.filePath(QStringLiteral("long.tsv"));
+    QFile longFile(longList);
+    ASSERT_TRUE(longFile.open(QIODevice::WriteOnly));
+    for (int k = 0; k < 201; ++k)
+        longFile.write(QStringLiteral("%1 %2\n").arg(k * 1.7).arg(k % 80).toUtf8());
+    longFile.close();
+    EXPECT_FALSE(window->openList(longList, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than 200 objects"))) << error.toStdString();
+    EXPECT_EQ(window->objects().size(), 3u);
 
     // The chart as PNG at twice the pixels, and as SVG.
     const QString png = folder.filePath(QStringLiteral("night.png"));

@@ -48,7 +48,7 @@ int main()
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::vector<std::string_view> parts = SplitTabs(line);
-        std::array<std::string_view, kInputCount> fields{};
+        RowTexts fields{};
         for (std::size_t k = 0; k < parts.size() && k < fields.size(); ++k)
             fields[k] = parts[k];
         sky::Target target;
@@ -57,14 +57,14 @@ int main()
         try {
             RowNumbers numbers;
             if (parts.size() > fields.size() ||
-                !ReadRowNumbers(fields, NumberFormat{}, Field::Year, kAfterLastField, true, numbers))
+                !ReadRowNumbers(fields, NumberFormat{}, Field::Year, kAfterLastField, RowRules{}, numbers))
                 throw FieldError("empty");
             const RowInstant row = ReadRowInstant(numbers, NumberFormat{});
-            const RowStar star = ReadRowStar(numbers);
+            const RowStar star = ReadRowStar(numbers, NumberFormat{});
             if (numbers.body)
                 target = *numbers.body;
             else
-                target = sky::Star{star.rc, star.dc};
+                target = star.star;
             site.latitude = row.phi;
             site.longitude = row.elong;
             start = sky::Instant::FromDateAndClock(row.jd0, row.utc2);
