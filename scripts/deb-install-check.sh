@@ -32,8 +32,8 @@ snapshot() {
 
 apt-get update -q >"$work/update.log" 2>&1 || { tail -n 20 "$work/update.log"; fail "apt-get update"; exit 1; }
 # The test tools come first, so that the listing before the package has them.
-say "installing the test tools (xvfb, xdotool, x11-utils)"
-apt-get install -y -q --no-install-recommends xvfb xdotool x11-utils >"$work/tools.log" 2>&1 ||
+say "installing the test tools (xvfb, xauth, xdotool, x11-utils)"
+apt-get install -y -q --no-install-recommends xvfb xauth xdotool x11-utils >"$work/tools.log" 2>&1 ||
     { tail -n 30 "$work/tools.log"; fail "the test tools did not install"; exit 1; }
 dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-before.txt"
 snapshot >"$work/files-before.txt"
@@ -98,12 +98,27 @@ grep -q "<release version=\"$version\"" /usr/share/metainfo/org.tavik.Tavik.meta
 
 # 3. The window on a virtual display, and its help from the installed place.
 # Xvfb picks a free display itself (the root shares the machine's abstract
-# X sockets) and writes its number once it accepts connections.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+# X sockets) and writes its number once it accepts connections.  It takes
+# only clients with a cookie made for it, as scripts/xvfb-sandbox.sh's
+# display does, since the machine's other users reach those sockets too;
+# the cookie goes to xauth on its standard input, never on a command line.
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+(umask 077 && : >"$work/xvfb.auth" &&
+    printf 'add :0 MIT-MAGIC-COOKIE-1 %s\n' "$cookie" | xauth -q -f "$work/xvfb.auth" source -) ||
+    { fail "xauth could not write the display's cookie"; exit 1; }
+Xvfb -displayfd 3 -auth "$work/xvfb.auth" -nolisten tcp -screen 0 1280x1024x24 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for ((i = 0; i < 300; i++)); do [[ -s $work/xvfb.display ]] && break; sleep 0.1; done
 [[ -s $work/xvfb.display ]] || { cat "$work/xvfb.log"; fail "Xvfb did not start within 30 s"; exit 1; }
 export DISPLAY=:$(tr -d '[:space:]' <"$work/xvfb.display")
+export XAUTHORITY=$work/xauthority
+(umask 077 && : >"$XAUTHORITY" &&
+    printf 'add %s MIT-MAGIC-COOKIE-1 %s\n' "$DISPLAY" "$cookie" | xauth -q -f "$XAUTHORITY" source -) ||
+    { fail "xauth could not write $XAUTHORITY"; exit 1; }
+unset cookie
+if XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1; then
+    fail "Xvfb on $DISPLAY takes a client without its cookie"
+fi
 xdpyinfo >/dev/null 2>&1 || { cat "$work/xvfb.log"; fail "Xvfb on $DISPLAY does not answer"; exit 1; }
 # A folder without Tavik.hlp and a home of its own, as a user starting it
 # from the menu would have.
