@@ -39,6 +39,7 @@
 #include <optional>
 
 #include "platform/accessibility.h"
+#include "platform/contrast.h"
 #include "skywindow/catalogue.h"
 #include "skywindow/coordinates.h"
 #include "skywindow/nightchart.h"
@@ -47,11 +48,13 @@ namespace tavik {
 
 namespace {
 
-// The answers' columns.
-enum AnswerColumn { kObject, kAltitude, kAzimuth, kHourAngle, kAirmass, kRises, kTransit, kSets, kTonight, kBest,
+// The answers' columns: where the object is now, then its night (what a
+// plan is made from, in view without scrolling at the window's first size),
+// then the rest.
+enum AnswerColumn { kObject, kAltitude, kAzimuth, kRises, kTransit, kSets, kTonight, kBest, kHourAngle, kAirmass,
                     kMoon, kAnswerColumns };
-const char* const kAnswerHeaders[] = {"Object", "Altitude", "Azimuth", "Hour angle", "Airmass", "Rises",
-                                      "Transit", "Sets",     "Tonight", "Best",       "From the Moon"};
+const char* const kAnswerHeaders[] = {"Object",  "Altitude", "Azimuth",    "Rises",   "Transit",      "Sets",
+                                      "Tonight", "Best",     "Hour angle", "Airmass", "From the Moon"};
 
 // The most objects a list holds: an evening's list with room to spare, and
 // a night's answers for all of them within a few frames.  A longer file is
@@ -698,6 +701,15 @@ void SkyWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void SkyWindow::changeEvent(QEvent* event)
+{
+    // The message's palette is its own (for an error's red): it follows a
+    // change of the desktop's.
+    if (event->type() == QEvent::PaletteChange && messageLabel_ != nullptr)
+        styleMessage();
+    QMainWindow::changeEvent(event);
+}
+
 bool SkyWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == siteEdit_ || watched == findEdit_)) {
@@ -885,11 +897,30 @@ void SkyWindow::setObjects(std::vector<SkyObject> objects)
 void SkyWindow::showMessage(const QString& text, bool error)
 {
     showResult(messageLabel_, text);
-    messageLabel_->setForegroundRole(error ? QPalette::BrightText : QPalette::WindowText);
+    messageIsError_ = error;
+    styleMessage();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(messageLabel_, error ? QAccessible::Alert : QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void SkyWindow::styleMessage()
+{
+    // An error in bold, and in red wherever the palette leaves room for it:
+    // dark red on a light window, light red on a dark one, each as near the
+    // window's colour as text may be (4.5:1); in night mode everything is
+    // red already, so bold alone.
+    QFont font = messageLabel_->font();
+    font.setBold(messageIsError_);
+    messageLabel_->setFont(font);
+    QPalette palette = this->palette();
+    if (messageIsError_ && !nightMode_) {
+        const QColor window = palette.color(QPalette::Window);
+        const QColor red = IsDarkPalette(palette) ? QColor(255, 140, 140) : QColor(150, 0, 0);
+        palette.setColor(QPalette::WindowText, ColourWithContrast(window, red, 4.5));
+    }
+    messageLabel_->setPalette(palette);
 }
 
 double SkyWindow::darkness() const
@@ -1040,8 +1071,20 @@ void SkyWindow::fillAnswers()
         set(kMoon, QStringLiteral("%1 from the Moon").arg(degreesNumber(a.moonDistance, 0)), a.moonDistance);
         ++row;
     }
-    if (newRows)
+    if (newRows) {
         answersTable_->resizeColumnsToContents();
+    } else {
+        // A longer text (another night's spans, a wider compass point) widens
+        // its column rather than being cut short; columns never narrow while
+        // the rows stay, so they do not jump as the time runs.
+        int widths[kAnswerColumns];
+        for (int c = 0; c < kAnswerColumns; ++c)
+            widths[c] = answersTable_->columnWidth(c);
+        answersTable_->resizeColumnsToContents();
+        for (int c = 0; c < kAnswerColumns; ++c)
+            if (answersTable_->columnWidth(c) < widths[c])
+                answersTable_->setColumnWidth(c, widths[c]);
+    }
     answersTable_->setSortingEnabled(true);
 }
 
@@ -1209,6 +1252,7 @@ void SkyWindow::setNightMode(bool on)
     else if (desktop)
         QApplication::setPalette(*desktop);
     chart_->setNightMode(on);
+    styleMessage();
 }
 
 }  // namespace tavik

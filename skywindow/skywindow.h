@@ -70,6 +70,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -87,6 +88,7 @@ private:
     void removeSelectedObject();
     void step(qint64 seconds);
     void showMessage(const QString& text, bool error);
+    void styleMessage();
     void fillAnswers();
     void fillHourly();
     void fillSunAndMoon();
@@ -105,6 +107,7 @@ private:
     NightAnswers answers_;
     QTimer clock_;
     bool nightMode_ = false;
+    bool messageIsError_ = false;
     bool updatingFields_ = false;
     bool ready_ = false;
 

@@ -16,12 +16,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "platform/contrast.h"
 #include "skywindow/nightchart.h"
 #include "skywindow/skywindow.h"
 
@@ -39,6 +41,14 @@ int RowOf(QTableWidget* table, const QString& name)
     for (int r = 0; r < table->rowCount(); ++r)
         if (Cell(table, r, 0) == name)
             return r;
+    return -1;
+}
+
+int ColumnOf(QTableWidget* table, const QString& heading)
+{
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (table->horizontalHeaderItem(c)->text() == heading)
+            return c;
     return -1;
 }
 
@@ -138,9 +148,14 @@ TEST_F(SkyWindowTest, BerlinVegaArcturusAntares)
     const QString vega = RowText(table, RowOf(table, QStringLiteral("Vega")));
     const QString arcturus = RowText(table, RowOf(table, QStringLiteral("Arcturus")));
     const QString antares = RowText(table, RowOf(table, QStringLiteral("Antares")));
-    // The answers read in order: the name, altitude, azimuth, ..., rises,
-    // transit, sets, tonight's span.
+    // The answers read in order: the name, altitude, azimuth, rises,
+    // transit, sets, tonight's span, ...
     EXPECT_TRUE(vega.startsWith(QStringLiteral("Vega | altitude "))) << vega.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Arcturus \\| altitude [^|]+ \\| azimuth [^|]+ \\| rises [^|]+ \\| "
+                                                  "transit [^|]+ \\| sets [^|]+ \\| observable "))
+                    .match(arcturus)
+                    .hasMatch())
+        << arcturus.toStdString();
     EXPECT_TRUE(vega.contains(QStringLiteral("always up"))) << vega.toStdString();
     EXPECT_TRUE(vega.contains(QStringLiteral("transit 00:10 at altitude 76.3°"))) << vega.toStdString();
     EXPECT_TRUE(vega.contains(QStringLiteral("observable 23:1"))) << vega.toStdString();
@@ -157,7 +172,7 @@ TEST_F(SkyWindowTest, BerlinVegaArcturusAntares)
     EXPECT_EQ(shown->text(), QStringLiteral("2027-07-15 22:00 CEST (UTC+2)"));
 
     // Sorted by tonight's observable time, the longest first.
-    table->sortItems(8, Qt::DescendingOrder);
+    table->sortItems(ColumnOf(table, QStringLiteral("Tonight")), Qt::DescendingOrder);
     EXPECT_EQ(Cell(table, 0, 0), QStringLiteral("Vega"));
     EXPECT_EQ(Cell(table, 2, 0), QStringLiteral("Antares"));
 
@@ -245,6 +260,32 @@ TEST_F(SkyWindowTest, TextsItCannotReadGetAMessage)
     EXPECT_TRUE(window->objects().empty());
     EXPECT_TRUE(window->addObjectText(QStringLiteral("279.2346 38.7837")));
     EXPECT_EQ(window->objects().size(), 1u);
+}
+
+TEST_F(SkyWindowTest, AnErrorIsReadableInLightAndDarkPalettes)
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    for (const QPalette& palette : {desktop, dark}) {
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();  // the widgets take a new palette from the event loop
+        QLabel* message = window->messageLabel();
+        EXPECT_FALSE(window->addObjectText(QStringLiteral("Vegaa")));
+        const QColor text = message->palette().color(QPalette::WindowText);
+        const QColor background = message->palette().color(QPalette::Window);
+        EXPECT_GE(ContrastRatio(text, background), 4.5) << text.name().toStdString() << " on "
+                                                         << background.name().toStdString();
+        EXPECT_GT(text.red(), text.green()) << text.name().toStdString();
+        EXPECT_TRUE(message->font().bold());
+        // A message that is no error is plain window text.
+        EXPECT_TRUE(window->addObjectText(QStringLiteral("Vega")));
+        EXPECT_FALSE(message->font().bold());
+        EXPECT_EQ(message->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText));
+        window->setObjects({});
+    }
+    QApplication::setPalette(desktop);
 }
 
 TEST_F(SkyWindowTest, ObservingListAndChartFiles)
