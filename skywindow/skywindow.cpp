@@ -34,6 +34,7 @@
 #include <QSvgGenerator>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <optional>
@@ -55,6 +56,40 @@ enum AnswerColumn { kObject, kAltitude, kAzimuth, kRises, kTransit, kSets, kToni
                     kMoon, kAnswerColumns };
 const char* const kAnswerHeaders[] = {"Object",  "Altitude", "Azimuth",    "Rises",   "Transit",      "Sets",
                                       "Tonight", "Best",     "Hour angle", "Airmass", "From the Moon"};
+
+// The ranges of the site's fields, of the minimum altitude and of a typed
+// darkness (degrees, metres).
+constexpr double kLatitudeRange[] = {-90.0, 90.0};
+constexpr double kLongitudeRange[] = {-180.0, 180.0};
+constexpr double kHeightRange[] = {-500.0, 9000.0};
+constexpr double kMinimumAltitudeRange[] = {-10.0, 89.0};
+constexpr double kDarknessRange[] = {-30.0, 10.0};
+constexpr double kDefaultMinimumAltitude = 30.0;
+
+// The most sites kept; a settings file that claims more is read that far.
+constexpr int kMaxKeptSites = 1000;
+
+bool Within(double value, const double (&range)[2]) { return value >= range[0] && value <= range[1]; }
+
+// A site read back from the settings, which any editor may have changed:
+// its numbers within the fields' ranges (NaN is not), its zone one the tz
+// database knows.
+bool UsableSite(const SiteChoice& site)
+{
+    return Within(site.place.latitude, kLatitudeRange) && Within(site.place.longitude, kLongitudeRange) &&
+           Within(site.place.height, kHeightRange) && QTimeZone(site.zoneId.toUtf8()).isValid();
+}
+
+// A limit read back from the settings: `fallback` unless it is a number,
+// else within `range`.
+double StoredLimit(const QSettings& settings, const QString& key, double fallback, const double (&range)[2])
+{
+    bool ok = false;
+    const double value = settings.value(key).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return fallback;
+    return std::clamp(value, range[0], range[1]);
+}
 
 // The most objects a list holds: an evening's list with room to spare, and
 // a night's answers for all of them within a few frames.  A longer file is
@@ -185,8 +220,9 @@ SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
         QSettings settings;
         const SiteChoice site = storedSite(settings);
         std::vector<SkyObject> objects = storedObjects(settings);
-        const double minimum = settings.value(QStringLiteral("minimumAltitude"), 30.0).toDouble();
-        const double dark = settings.value(QStringLiteral("darkness"), kNauticalDarkness).toDouble();
+        const double minimum =
+            StoredLimit(settings, QStringLiteral("minimumAltitude"), kDefaultMinimumAltitude, kMinimumAltitudeRange);
+        const double dark = StoredLimit(settings, QStringLiteral("darkness"), kNauticalDarkness, kDarknessRange);
         firstNight = std::async(std::launch::async, [this, site, objects = std::move(objects), minimum, dark] {
             model_.Compute(site.place, ZoneOf(site.zoneId), QDateTime::currentDateTimeUtc(), objects, minimum, dark);
         });
@@ -234,9 +270,9 @@ void SkyWindow::buildControls()
         s->setKeyboardTracking(false);
         return s;
     };
-    latitudeSpin_ = spin(QStringLiteral("latitude"), -90, 90, 4, QStringLiteral("°"));
-    longitudeSpin_ = spin(QStringLiteral("longitude"), -180, 180, 4, QStringLiteral("° E"));
-    heightSpin_ = spin(QStringLiteral("height"), -500, 9000, 0, QStringLiteral(" m"));
+    latitudeSpin_ = spin(QStringLiteral("latitude"), kLatitudeRange[0], kLatitudeRange[1], 4, QStringLiteral("°"));
+    longitudeSpin_ = spin(QStringLiteral("longitude"), kLongitudeRange[0], kLongitudeRange[1], 4, QStringLiteral("° E"));
+    heightSpin_ = spin(QStringLiteral("height"), kHeightRange[0], kHeightRange[1], 0, QStringLiteral(" m"));
     zoneLabel_ = new QLabel(siteBox);
     zoneLabel_->setObjectName(QStringLiteral("zoneLabel"));
     ExposeAsResultField(zoneLabel_, QStringLiteral("time zone"));
@@ -321,10 +357,10 @@ void SkyWindow::buildControls()
     minimumAltitudeSpin_ = new QDoubleSpinBox(objectBox);
     minimumAltitudeSpin_->setObjectName(QStringLiteral("minimumAltitudeSpin"));
     minimumAltitudeSpin_->setAccessibleName(QStringLiteral("Minimum altitude"));
-    minimumAltitudeSpin_->setRange(-10, 89);
+    minimumAltitudeSpin_->setRange(kMinimumAltitudeRange[0], kMinimumAltitudeRange[1]);
     minimumAltitudeSpin_->setDecimals(1);
     minimumAltitudeSpin_->setSuffix(QStringLiteral("°"));
-    minimumAltitudeSpin_->setValue(30);
+    minimumAltitudeSpin_->setValue(kDefaultMinimumAltitude);
     minimumAltitudeSpin_->setKeyboardTracking(false);
     darknessCombo_ = new QComboBox(objectBox);
     darknessCombo_->setObjectName(QStringLiteral("darknessCombo"));
@@ -337,7 +373,7 @@ void SkyWindow::buildControls()
     darknessSpin_ = new QDoubleSpinBox(objectBox);
     darknessSpin_->setObjectName(QStringLiteral("darknessSpin"));
     darknessSpin_->setAccessibleName(QStringLiteral("Sun's altitude for darkness"));
-    darknessSpin_->setRange(-30, 10);
+    darknessSpin_->setRange(kDarknessRange[0], kDarknessRange[1]);
     darknessSpin_->setDecimals(1);
     darknessSpin_->setSuffix(QStringLiteral("°"));
     darknessSpin_->setValue(-15);
@@ -465,6 +501,10 @@ void SkyWindow::buildControls()
         setInstant(local);
     });
     connect(keepSite, &QPushButton::clicked, this, [this] {
+        if (savedSites_->findText(site_.name) < 0 && savedSites_->count() >= kMaxKeptSites) {
+            showMessage(QStringLiteral("%1 sites are kept, as many as the list takes.").arg(kMaxKeptSites), true);
+            return;
+        }
         if (savedSites_->findText(site_.name) < 0)
             savedSites_->addItem(site_.name, QStringList{site_.zoneId, QString::number(site_.place.latitude, 'g', 10),
                                                          QString::number(site_.place.longitude, 'g', 10),
@@ -601,11 +641,15 @@ void SkyWindow::showHelp()
 
 SiteChoice SkyWindow::storedSite(const QSettings& settings) const
 {
-    if (settings.contains(QStringLiteral("site/zone")))
-        return {settings.value(QStringLiteral("site/name")).toString(), settings.value(QStringLiteral("site/zone")).toString(),
-                {settings.value(QStringLiteral("site/latitude")).toDouble(),
-                 settings.value(QStringLiteral("site/longitude")).toDouble(),
-                 settings.value(QStringLiteral("site/height")).toDouble()}};
+    if (settings.contains(QStringLiteral("site/zone"))) {
+        const SiteChoice stored{settings.value(QStringLiteral("site/name")).toString(),
+                                settings.value(QStringLiteral("site/zone")).toString(),
+                                {settings.value(QStringLiteral("site/latitude")).toDouble(),
+                                 settings.value(QStringLiteral("site/longitude")).toDouble(),
+                                 settings.value(QStringLiteral("site/height")).toDouble()}};
+        if (UsableSite(stored))
+            return stored;
+    }
     // The city of the system's own zone, or Greenwich.
     const QString systemZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     SiteChoice site{QStringLiteral("Greenwich"), QStringLiteral("UTC"), {51.4769, -0.0005, 46}};
@@ -630,10 +674,10 @@ void SkyWindow::loadSettings()
 {
     QSettings settings;
     nightMode_ = settings.value(QStringLiteral("nightMode"), false).toBool();
-    minimumAltitudeSpin_->setValue(settings.value(QStringLiteral("minimumAltitude"), 30.0).toDouble());
-    const QVariant dark = settings.value(QStringLiteral("darkness"));
-    if (dark.isValid()) {
-        const double value = dark.toDouble();
+    minimumAltitudeSpin_->setValue(
+        StoredLimit(settings, QStringLiteral("minimumAltitude"), kDefaultMinimumAltitude, kMinimumAltitudeRange));
+    if (settings.contains(QStringLiteral("darkness"))) {
+        const double value = StoredLimit(settings, QStringLiteral("darkness"), kNauticalDarkness, kDarknessRange);
         int index = darknessCombo_->findData(value);
         if (index < 0) {
             darknessSpin_->setValue(value);
@@ -641,14 +685,19 @@ void SkyWindow::loadSettings()
         }
         darknessCombo_->setCurrentIndex(index);
     }
-    const int kept = settings.beginReadArray(QStringLiteral("sites"));
+    const int kept = std::min(settings.beginReadArray(QStringLiteral("sites")), kMaxKeptSites);
     for (int k = 0; k < kept; ++k) {
         settings.setArrayIndex(k);
-        savedSites_->addItem(settings.value(QStringLiteral("name")).toString(),
-                             QStringList{settings.value(QStringLiteral("zone")).toString(),
-                                         settings.value(QStringLiteral("latitude")).toString(),
-                                         settings.value(QStringLiteral("longitude")).toString(),
-                                         settings.value(QStringLiteral("height")).toString()});
+        const SiteChoice site{settings.value(QStringLiteral("name")).toString(),
+                              settings.value(QStringLiteral("zone")).toString(),
+                              {settings.value(QStringLiteral("latitude")).toDouble(),
+                               settings.value(QStringLiteral("longitude")).toDouble(),
+                               settings.value(QStringLiteral("height")).toDouble()}};
+        if (site.name.isEmpty() || !UsableSite(site) || savedSites_->findText(site.name) >= 0)
+            continue;
+        savedSites_->addItem(site.name, QStringList{site.zoneId, QString::number(site.place.latitude, 'g', 10),
+                                                    QString::number(site.place.longitude, 'g', 10),
+                                                    QString::number(site.place.height, 'g', 10)});
     }
     settings.endArray();
 

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "platform/contrast.h"
@@ -360,6 +363,57 @@ TEST_F(SkyWindowTest, NightModeAndSiteAreKeptBetweenRuns)
             action->trigger();
         }
     EXPECT_NE(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+TEST_F(SkyWindowTest, ASettingsFileEditedByHandCannotBreakTheWindow)
+{
+    window.reset();
+    {
+        QSettings settings;
+        settings.clear();
+        settings.setValue(QStringLiteral("site/name"), QStringLiteral("Nowhere"));
+        settings.setValue(QStringLiteral("site/zone"), QStringLiteral("Not/A_Zone"));
+        settings.setValue(QStringLiteral("site/latitude"), QStringLiteral("nan"));
+        settings.setValue(QStringLiteral("site/longitude"), QStringLiteral("1e308"));
+        settings.setValue(QStringLiteral("minimumAltitude"), QStringLiteral("nan"));
+        settings.setValue(QStringLiteral("darkness"), QStringLiteral("-1e9"));
+        settings.setValue(QStringLiteral("objects"), QStringList{QStringLiteral("Vega"), QStringLiteral("\x01 99h")});
+        // A count of a billion kept sites, two of them written: one good, one at 95° N.
+        settings.beginWriteArray(QStringLiteral("sites"), 2);
+        settings.setArrayIndex(0);
+        settings.setValue(QStringLiteral("name"), QStringLiteral("Home"));
+        settings.setValue(QStringLiteral("zone"), QStringLiteral("Europe/Berlin"));
+        settings.setValue(QStringLiteral("latitude"), 52.5);
+        settings.setValue(QStringLiteral("longitude"), 13.4);
+        settings.setValue(QStringLiteral("height"), 34);
+        settings.setArrayIndex(1);
+        settings.setValue(QStringLiteral("name"), QStringLiteral("Beyond"));
+        settings.setValue(QStringLiteral("zone"), QStringLiteral("UTC"));
+        settings.setValue(QStringLiteral("latitude"), 95);
+        settings.setValue(QStringLiteral("longitude"), 0);
+        settings.setValue(QStringLiteral("height"), 0);
+        settings.endArray();
+        settings.setValue(QStringLiteral("sites/size"), 1000000000);
+    }
+    window = std::make_unique<SkyWindow>();
+    window->show();
+    // The default site in place of one that cannot be.
+    EXPECT_NE(window->site().name, QStringLiteral("Nowhere"));
+    EXPECT_TRUE(std::isfinite(window->site().place.latitude));
+    EXPECT_TRUE(QTimeZone(window->site().zoneId.toUtf8()).isValid());
+    auto* kept = window->findChild<QComboBox*>(QStringLiteral("savedSites"));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->count(), 1);
+    EXPECT_EQ(kept->itemText(0), QStringLiteral("Home"));
+    ASSERT_EQ(window->objects().size(), 1u);
+    auto* minimum = window->findChild<QDoubleSpinBox*>(QStringLiteral("minimumAltitudeSpin"));
+    ASSERT_NE(minimum, nullptr);
+    EXPECT_EQ(minimum->value(), 30.0);
+    auto* darkness = window->findChild<QDoubleSpinBox*>(QStringLiteral("darknessSpin"));
+    ASSERT_NE(darkness, nullptr);
+    EXPECT_EQ(darkness->value(), darkness->minimum());
+    ASSERT_EQ(window->answers().objects.size(), 1u);
+    EXPECT_TRUE(std::isfinite(window->answers().objects[0].altitude));
 }
 
 }  // namespace
