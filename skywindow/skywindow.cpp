@@ -95,6 +95,9 @@ double StoredLimit(const QSettings& settings, const QString& key, double fallbac
 // a night's answers for all of them within a few frames.  A longer file is
 // refused rather than computed for minutes.
 constexpr std::size_t kMaxObjects = 200;
+// The largest observing list file read: the most objects with room for
+// comments.
+constexpr qint64 kMaxListBytes = 1 << 20;
 
 // A table cell that sorts by a number of its own (the observable hours,
 // the altitude) rather than by its text.
@@ -1203,6 +1206,21 @@ QString SkyWindow::hourlyText() const
 
 bool SkyWindow::openList(const QString& path, QString& error)
 {
+    // A list is a small text file: a device, a pipe or a file far larger
+    // than a list of the most objects with comments could be is refused
+    // before it is read (reading /dev/zero would never end).
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        error = QStringLiteral("\"%1\" is not a file.").arg(path);
+        return false;
+    }
+    if (info.size() > kMaxListBytes) {
+        error = QStringLiteral("\"%1\" is %2 bytes; an observing list is a text file of %3 bytes at the most.")
+                    .arg(path)
+                    .arg(info.size())
+                    .arg(kMaxListBytes);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         error = QStringLiteral("Cannot open \"%1\": %2.").arg(path, file.errorString());
@@ -1212,7 +1230,10 @@ bool SkyWindow::openList(const QString& path, QString& error)
     int number = 0;
     while (!file.atEnd()) {
         ++number;
-        QString line = QString::fromUtf8(file.readLine());
+        QString line = QString::fromUtf8(file.readLine(kMaxListBytes));
+        // The byte-order mark some editors and spreadsheets write first.
+        if (number == 1 && line.startsWith(QChar(0xfeff)))
+            line.remove(0, 1);
         while (line.endsWith(u'\n') || line.endsWith(u'\r'))
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))

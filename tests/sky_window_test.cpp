@@ -327,6 +327,28 @@ TEST_F(SkyWindowTest, ObservingListAndChartFiles)
     EXPECT_FALSE(window->openList(longList, error));
     EXPECT_TRUE(error.contains(QStringLiteral("more than 200 objects"))) << error.toStdString();
     EXPECT_EQ(window->objects().size(), 3u);
+    // What is no list is refused before it is read: a device that never
+    // ends, a folder, a file of megabytes.
+    const QString big = folder.filePath(QStringLiteral("big.tsv"));
+    QFile bigFile(big);
+    ASSERT_TRUE(bigFile.open(QIODevice::WriteOnly));
+    bigFile.write(QByteArray(2 << 20, '#'));
+    bigFile.close();
+    for (const QString& path : {QStringLiteral("/dev/zero"), folder.path(), big}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(window->openList(path, error));
+        EXPECT_EQ(window->objects().size(), 3u);
+    }
+    // A list a spreadsheet wrote, with its byte-order mark and CRLF lines.
+    const QString marked = folder.filePath(QStringLiteral("marked.tsv"));
+    QFile markedFile(marked);
+    ASSERT_TRUE(markedFile.open(QIODevice::WriteOnly));
+    markedFile.write("\xef\xbb\xbfVega\r\nArcturus\r\n");
+    markedFile.close();
+    ASSERT_TRUE(window->openList(marked, error)) << error.toStdString();
+    ASSERT_EQ(window->objects().size(), 2u);
+    EXPECT_EQ(window->objects()[0].name, QStringLiteral("Vega"));
+    ASSERT_TRUE(window->openList(list, error)) << error.toStdString();
 
     // The chart as PNG at twice the pixels, and as SVG.
     const QString png = folder.filePath(QStringLiteral("night.png"));
