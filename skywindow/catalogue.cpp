@@ -82,8 +82,11 @@ std::optional<SkyObject> ReadObject(const QString& text, QString& error)
     if (fields.size() == 6) {
         bool ok = true;
         double v[6];
-        for (int k = 0; k < 6 && ok; ++k)
+        // QString::toDouble takes "nan" and "inf" too: no parts of a place.
+        for (int k = 0; k < 6 && ok; ++k) {
             v[k] = fields[k].trimmed().toDouble(&ok);
+            ok = ok && std::isfinite(v[k]);
+        }
         if (ok) {
             const double ra = v[0] + v[1] / 60.0 + v[2] / 3600.0;
             const double dec = v[3] + v[4] / 60.0 + v[5] / 3600.0;
@@ -121,7 +124,9 @@ QString ObjectListLine(const SkyObject& object)
         return object.body ? QString::fromLatin1(BodyName(*object.body)) : object.name;
     // Whole seconds of time to 1e-3, of arc to 1e-2: finer than the texts.
     const double ra = object.rightAscensionHours;
-    const long long raMs = std::llround(ra * 3600.0 * 1000.0);
+    // A right ascension that rounds up to 24 h is 0 h (the list's reader
+    // takes no 24 h).
+    const long long raMs = std::llround(ra * 3600.0 * 1000.0) % (24LL * 3600 * 1000);
     const double dec = std::fabs(object.declinationDegrees);
     const long long decCs = std::llround(dec * 3600.0 * 100.0);
     const QString sign = object.declinationDegrees < 0.0 && decCs != 0 ? QStringLiteral("-") : QString();

@@ -103,6 +103,19 @@ TEST(ObservingList, LinesTavikCalcReadsRoundTrip)
     ASSERT_TRUE(back) << error.toStdString();
     EXPECT_NEAR(back->declinationDegrees, -(30 / 60.0 + 15 / 3600.0), 1e-12);
     EXPECT_NEAR(back->rightAscensionHours, place->rightAscensionHours, 1e-12);
+    // A place that rounds up to 24 h in the list's milliseconds is written
+    // as 0 h, which reads back.
+    const auto late = ReadObject(QStringLiteral("23:59:59.9999 +0"), error);
+    ASSERT_TRUE(late) << error.toStdString();
+    EXPECT_EQ(ObjectListLine(*late), QStringLiteral("0\t0\t0\t0\t0\t0"));
+    ASSERT_TRUE(ReadObject(ObjectListLine(*late), error)) << error.toStdString();
+    // Six fields Qt would read as "nan" or "inf" are no place.
+    for (const char* text : {"nan\t0\t0\t0\t0\t0", "5\t35\t17\t-5\tnan\t0", "5\t35\t17\t-5\t0\tinf"}) {
+        SCOPED_TRACE(text);
+        error.clear();
+        EXPECT_FALSE(ReadObject(QString::fromLatin1(text), error));
+        EXPECT_FALSE(error.isEmpty());
+    }
     // A word that is no name gets the names' message.
     EXPECT_FALSE(ReadObject(QStringLiteral("Vegas"), error));
     EXPECT_TRUE(error.contains(QStringLiteral("No object is named \"Vegas\""))) << error.toStdString();
