@@ -4,9 +4,17 @@
 #
 #   scripts/fuzz.sh [--runs N | --seconds S] [TARGET...]
 #
-#   --runs N      executions per target (default 200000)
+#   --runs N      executions of each fast target (default 200000); a slow
+#                 one runs its share of them (below)
 #   --seconds S   run each target for S seconds instead
-#   TARGET        strtofloat_fuzz, calculation_fuzz (default: both)
+#   TARGET        strtofloat_fuzz, calculation_fuzz, rowfields_fuzz,
+#                 coordinates_fuzz (default: all four)
+#
+# An execution of coordinates_fuzz (a pasted place through QString, read
+# back from its list line and its name) costs some four of the calculation
+# core's, one of rowfields_fuzz (a new --precise or --events calculator for
+# each input, rows through ERFA and the event search) some hundred: they run
+# N/4 and N/100, so that the targets end together.
 #
 # The targets run side by side, one process each.  The seeds in
 # fuzz/corpus/<target>/ are only read; what the fuzzer finds on the way goes
@@ -30,7 +38,16 @@ while [ $# -gt 0 ]; do
         *) targets="$targets $1"; shift ;;
     esac
 done
-[ -n "$targets" ] || targets="strtofloat_fuzz calculation_fuzz"
+[ -n "$targets" ] || targets="strtofloat_fuzz calculation_fuzz rowfields_fuzz coordinates_fuzz"
+
+# A target's share of --runs: N divided by this.
+runs_divisor() {
+    case $1 in
+        coordinates_fuzz) echo 4 ;;
+        rowfields_fuzz) echo 100 ;;
+        *) echo 1 ;;
+    esac
+}
 
 # clang with its runtime (libFuzzer and the sanitizers), cmake and ninja.
 need_packages --fuzz
@@ -39,16 +56,15 @@ cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j2 --target $targets
 
-if [ -n "$seconds" ]; then
-    limit="-max_total_time=$seconds"
-else
-    limit="-runs=$runs"
-fi
-
 # The targets run side by side, one process each.
 pids=
 trap 'kill $pids 2>/dev/null; exit 130' INT TERM HUP
 for target in $targets; do
+    if [ -n "$seconds" ]; then
+        limit="-max_total_time=$seconds"
+    else
+        limit="-runs=$(( (runs + $(runs_divisor "$target") - 1) / $(runs_divisor "$target") ))"
+    fi
     work="$build/corpus/$target"
     mkdir -p "$work" "$build/artifacts"
     echo "== $target ($limit)"
