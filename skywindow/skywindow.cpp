@@ -590,6 +590,10 @@ void SkyWindow::buildMenus()
     nightModeAction_->setCheckable(true);
     nightModeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     connect(nightModeAction_, &QAction::toggled, this, [this](bool on) {
+        // Not while the settings are being read: saving then would write
+        // the site and the window's size before either is in place.
+        if (updatingFields_)
+            return;
         setNightMode(on);
         saveSettings();
     });
