@@ -387,6 +387,23 @@ TEST_F(SkyWindowTest, NightModeAndSiteAreKeptBetweenRuns)
     EXPECT_NE(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
 }
 
+TEST_F(SkyWindowTest, ChoicesAreKeptAsTheyChangeNotOnlyAtClose)
+{
+    PickBerlin();
+    ASSERT_TRUE(window->addObjectText(QStringLiteral("Vega")));
+    auto* minimum = window->findChild<QDoubleSpinBox*>(QStringLiteral("minimumAltitudeSpin"));
+    ASSERT_NE(minimum, nullptr);
+    minimum->setValue(25);
+    // On disk, as the next start would find it after a kill: the window
+    // never closed.
+    QFile file(QSettings().fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("zone=Europe/Berlin")) << text.toStdString();
+    EXPECT_TRUE(text.contains("objects=Vega")) << text.toStdString();
+    EXPECT_TRUE(text.contains("minimumAltitude=25")) << text.toStdString();
+}
+
 TEST_F(SkyWindowTest, StartingInNightModeKeepsTheStoredSiteAndSize)
 {
     window.reset();
