@@ -346,6 +346,15 @@ void CheckEventsLine(std::string_view line, const std::string& out, bool complet
         Finding("an --events row gave events that the typed reader refused", line, out);
 }
 
+// TAVIK_FUZZ_SHOW set: each line and its output on standard error (to see
+// what an input does, running the target on it).
+void Show(std::string_view line, const std::string& out)
+{
+    static const bool show = std::getenv("TAVIK_FUZZ_SHOW") != nullptr;
+    if (show)
+        std::fprintf(stderr, "%s\n  -> %s\n", Shown(line).c_str(), Shown(out).c_str());
+}
+
 const ClockZone& FixedZone(const char* name)
 {
     // Opened once: the database is read at the first zone.
@@ -427,6 +436,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool first = true;  // the first row meets a new calculator anyway
         for (const std::string_view line : lines) {
             const bool completed = calculator.Process(line, out);
+            Show(line, out);
             if (IsBlankOrComment(line)) {
                 if (!completed)
                     Finding("a blank line or comment not written out", line, out);
@@ -459,6 +469,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (IsBlankOrComment(line))
                 continue;
             const bool completed = EventsLine(rows, line, settings.nights, emptyAt, out);
+            Show(line, out);
             // As --events reads it: the first night's clock time may be one
             // the zone skips.
             RowRules typedRules = rules;
