@@ -11,10 +11,10 @@
 #                 coordinates_fuzz (default: all four)
 #
 # An execution of coordinates_fuzz (a pasted place through QString, read
-# back from its list line and its name) costs some four of the calculation
+# back from its list line and its name) costs about two of the calculation
 # core's, one of rowfields_fuzz (a new --precise or --events calculator for
-# each input, rows through ERFA and the event search) some hundred: they run
-# N/4 and N/100, so that the targets end together.
+# each input, rows through ERFA and the event search) about fifty: they run
+# N/4 and N/100, and end before the fast targets.
 #
 # The targets run side by side, one process each.  The seeds in
 # fuzz/corpus/<target>/ are only read; what the fuzzer finds on the way goes
