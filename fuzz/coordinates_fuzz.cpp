@@ -8,7 +8,9 @@
 //     was;
 //   - ReadObject (the text as the window hands it over, through QString)
 //     gives an object or an error, never both, never neither; the object's
-//     place is finite and within the same ranges, its name not empty;
+//     place is finite and within the same ranges, its name not empty; a
+//     place ReadEquatorialText reads is the object ReadObject reads (but
+//     for a list's line of six TAB-separated fields);
 //   - an object read comes back as itself from its observing list line
 //     (ObjectListLine) and from its name: a named one by the same name, a
 //     place within the texts' rounding.
@@ -161,6 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(size));
     const std::optional<SkyObject> object = ReadChecked(typed, text);
+    // A place ReadEquatorialText reads is the object ReadObject reads, but
+    // for six TAB-separated fields, which are a list's line (each part
+    // signed, as tavik-calc adds them).
+    if (ok && typed.trimmed().split(u'\t').size() != 6) {
+        if (!object)
+            Finding("a place ReadEquatorialText reads is no object", text);
+        if (object->body || object->rightAscensionHours != place.rightAscensionHours ||
+            object->declinationDegrees != place.declinationDegrees)
+            Finding("a place ReadEquatorialText reads is another object", text, object->name);
+    }
     if (!object)
         return 0;
 
