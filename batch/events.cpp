@@ -335,8 +335,6 @@ bool EventRows::Append(const RowTexts& fields, std::string& out)
                     throw FieldError("zone " + FloatToStr(row.instant.zone, format_) +
                                      " is not a whole number of minutes, which the times' offsets need");
             }
-            if (!std::isfinite(row.instant.seconds))
-                throw EOverflow();
             const RowStar star = ReadRowStar(numbers, format_);
             if (!(std::fabs(row.instant.utc2) < 1e6))
                 throw FieldError("the clock time is more than a million days from the date");

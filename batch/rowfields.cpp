@@ -108,11 +108,12 @@ RowInstant ReadRowInstant(const RowNumbers& n, NumberFormat format, const RowRul
     RowInstant row;
     DateToJulianDay(n[Field::Year], n[Field::Month], n[Field::Day], format, row.jd0, row.dayFraction);
     row.seconds = row.dayFraction * ERFA_DAYSEC + n[Field::ClockHours] * 3600.0 + n[Field::ClockMinutes] * 60.0;
+    // Minutes near the double range overflow in seconds before they do in
+    // the UTC's days: the same overflow with a zone field or with --tz.
+    Finite(row.seconds);
     row.zone = n[Field::TimeZone];
-    if (rules.zone != nullptr) {
-        Finite(row.seconds);
+    if (rules.zone != nullptr)
         row.zone = ZoneHoursAt(rules, row.jd0, row.seconds);
-    }
     CheckSite(row.zone, n[Field::Latitude], format);
     row.utc2 = row.dayFraction + (n[Field::ClockHours] + n[Field::ClockMinutes] / 60.0 - row.zone) / 24.0;
     row.elong = n[Field::Longitude] * ERFA_DD2R;

@@ -82,8 +82,8 @@ struct RowInstant {
 
 // Throws FieldError for a date, zone or latitude that is not one
 // (DateToJulianDay, CheckSite), or a clock time the --tz zone skips or
-// repeats (unless the rules pick one), EOverflow when the UTC or the
-// longitude is not finite.
+// repeats (unless the rules pick one), EOverflow when the clock seconds,
+// the UTC or the longitude is not finite.
 RowInstant ReadRowInstant(const RowNumbers& numbers, NumberFormat format, const RowRules& rules = {});
 
 // Seconds of the local clock since 1970-01-01 00:00 of a date's 0 h (a

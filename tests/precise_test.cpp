@@ -414,6 +414,10 @@ TEST(Precise, RowsLikeTheWindowsWithTheirOwnMeaning)
     std::string big = kWorked;
     big.replace(big.find("17.3"), 4, "1e400");
     EXPECT_EQ(Calc(calc, big), "error: Floating point overflow.");
+    // Minutes whose seconds overflow (the UTC's days would not): the same
+    // overflow as with --tz, which needs the seconds.
+    EXPECT_EQ(Calc(calc, "2027\t3\t14\t12\t1e308\t1\t50\t10\t5\t35\t17.3\t-5\t-23\t-28"),
+              "error: Floating point overflow.");
     // An echoed field is shown safe to print, as in the window's mode.
     std::string nul = kWorked;
     nul.replace(nul.find("17.3"), 4, std::string("17\0003", 4));
