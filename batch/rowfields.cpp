@@ -146,7 +146,8 @@ RowStar ReadRowStar(const RowNumbers& n, NumberFormat format)
             static constexpr const char* kParts[] = {"degrees", "minutes", "seconds"};
             throw FieldError("declination " + Num(n[Field::DecDegrees]) + " " + Num(n[Field::DecMinutes]) + " " +
                              Num(n[Field::DecSeconds]) + ": the sign of its " + kParts[dec.ambiguousPart] +
-                             " (field " + std::to_string(IndexOf(Field::DecDegrees) + 1 + static_cast<std::size_t>(dec.ambiguousPart)) +
+                             " (field " +
+                             std::to_string(IndexOf(Field::DecDegrees) + 1 + static_cast<std::size_t>(dec.ambiguousPart)) +
                              ") is ambiguous; write the minus once, on its first part (-5 23 28 is south)");
         }
         star.decDegrees = dec.degrees;
