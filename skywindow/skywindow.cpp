@@ -494,12 +494,20 @@ void SkyWindow::buildControls()
                 return;
             site_.place = {latitudeSpin_->value(), longitudeSpin_->value(), heightSpin_->value()};
             refresh();
+            keepChoices();
         });
-    connect(minimumAltitudeSpin_, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
-    connect(darknessSpin_, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
+    connect(minimumAltitudeSpin_, &QDoubleSpinBox::valueChanged, this, [this] {
+        refresh();
+        keepChoices();
+    });
+    connect(darknessSpin_, &QDoubleSpinBox::valueChanged, this, [this] {
+        refresh();
+        keepChoices();
+    });
     connect(darknessCombo_, &QComboBox::currentIndexChanged, this, [this] {
         darknessSpin_->setEnabled(!darknessCombo_->currentData().isValid());
         refresh();
+        keepChoices();
     });
     connect(nowButton_, &QPushButton::clicked, this, [this] { setFollowNow(true); });
     connect(timeEdit_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
@@ -597,6 +605,10 @@ void SkyWindow::buildMenus()
     nightModeAction_->setCheckable(true);
     nightModeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     connect(nightModeAction_, &QAction::toggled, this, [this](bool on) {
+        // Not while the settings are being read: saving then would write
+        // the site and the window's size before either is in place.
+        if (updatingFields_)
+            return;
         setNightMode(on);
         saveSettings();
     });
@@ -856,6 +868,7 @@ void SkyWindow::setSite(const SiteChoice& site)
     updateTitle();
     if (instant_.isValid())
         refresh();
+    keepChoices();
 }
 
 void SkyWindow::setInstant(const QDateTime& instant)
@@ -909,6 +922,7 @@ bool SkyWindow::addObjectText(const QString& text)
     }
     objects_.push_back(*object);
     refresh();
+    keepChoices();
     showMessage(QStringLiteral("%1 added.").arg(object->name), false);
     return true;
 }
@@ -945,12 +959,22 @@ void SkyWindow::removeSelectedObject()
     const QString name = answersTable_->item(row, kObject)->text();
     std::erase_if(objects_, [&](const SkyObject& o) { return o.name == name; });
     refresh();
+    keepChoices();
 }
 
 void SkyWindow::setObjects(std::vector<SkyObject> objects)
 {
     objects_ = std::move(objects);
     refresh();
+    keepChoices();
+}
+
+void SkyWindow::keepChoices()
+{
+    // Kept as they change, not only when the window closes: a session that
+    // ends by a signal, or a crash, loses none of them.
+    if (ready_)
+        saveSettings();
 }
 
 void SkyWindow::showMessage(const QString& text, bool error)

@@ -82,6 +82,7 @@ private:
     SiteChoice storedSite(const QSettings& settings) const;
     static std::vector<SkyObject> storedObjects(const QSettings& settings);
     void saveSettings() const;
+    void keepChoices();
     void showCityOffers(const QString& typed);
     void showObjectOffers(const QString& typed);
     void pickCityOffer(int row);

@@ -418,6 +418,48 @@ TEST_F(SkyWindowTest, NightModeAndSiteAreKeptBetweenRuns)
     EXPECT_NE(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
 }
 
+TEST_F(SkyWindowTest, ChoicesAreKeptAsTheyChangeNotOnlyAtClose)
+{
+    PickBerlin();
+    ASSERT_TRUE(window->addObjectText(QStringLiteral("Vega")));
+    auto* minimum = window->findChild<QDoubleSpinBox*>(QStringLiteral("minimumAltitudeSpin"));
+    ASSERT_NE(minimum, nullptr);
+    minimum->setValue(25);
+    // On disk, as the next start would find it after a kill: the window
+    // never closed.
+    QFile file(QSettings().fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("zone=Europe/Berlin")) << text.toStdString();
+    EXPECT_TRUE(text.contains("objects=Vega")) << text.toStdString();
+    EXPECT_TRUE(text.contains("minimumAltitude=25")) << text.toStdString();
+}
+
+TEST_F(SkyWindowTest, StartingInNightModeKeepsTheStoredSiteAndSize)
+{
+    window.reset();
+    {
+        QSettings settings;
+        settings.clear();
+        settings.setValue(QStringLiteral("nightMode"), true);
+        settings.setValue(QStringLiteral("site/name"), QStringLiteral("Berlin"));
+        settings.setValue(QStringLiteral("site/zone"), QStringLiteral("Europe/Berlin"));
+        settings.setValue(QStringLiteral("site/latitude"), 52.5);
+        settings.setValue(QStringLiteral("site/longitude"), 13.4);
+        settings.setValue(QStringLiteral("site/height"), 34);
+    }
+    window = std::make_unique<SkyWindow>();
+    // Nothing written while starting: the site is the one kept, and no
+    // size of the window before it had one.
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("site/zone")).toString(), QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(settings.value(QStringLiteral("site/name")).toString(), QStringLiteral("Berlin"));
+    EXPECT_FALSE(settings.contains(QStringLiteral("geometry")));
+    EXPECT_EQ(window->site().zoneId, QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
+    window->setNightMode(false);
+}
+
 TEST_F(SkyWindowTest, ASettingsFileEditedByHandCannotBreakTheWindow)
 {
     window.reset();
