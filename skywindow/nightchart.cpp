@@ -154,7 +154,9 @@ void NightChart::paintEvent(QPaintEvent*)
     // the list, the size or the colours; the line at the chosen instant and
     // the cursor with every step.  Once the same night is painted a second
     // time (a step, the cursor) it is kept as an image at the screen's
-    // pixel ratio; the first time it is drawn straight onto the window.
+    // pixel ratio; the first time it is drawn straight onto the window,
+    // but for the night the window is shown with, drawn ahead as an image
+    // (showEvent).
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     const QColor base = palette().color(QPalette::Base);
