@@ -235,6 +235,9 @@ SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
     loadSettings();
     firstNight.wait();
     connect(&clock_, &QTimer::timeout, this, &SkyWindow::tick);
+    choicesTimer_.setSingleShot(true);
+    choicesTimer_.setInterval(0);
+    connect(&choicesTimer_, &QTimer::timeout, this, &SkyWindow::saveSettings);
     clock_.start(10000);
     ready_ = true;
     refresh();
@@ -972,9 +975,11 @@ void SkyWindow::setObjects(std::vector<SkyObject> objects)
 void SkyWindow::keepChoices()
 {
     // Kept as they change, not only when the window closes: a session that
-    // ends by a signal, or a crash, loses none of them.
+    // ends by a signal, or a crash, loses none of them.  Written once the
+    // change is drawn (the next turn of the event loop), once for all the
+    // changes of that turn.
     if (ready_)
-        saveSettings();
+        choicesTimer_.start();
 }
 
 void SkyWindow::showMessage(const QString& text, bool error)

@@ -112,6 +112,7 @@ private:
     NightModel model_;
     NightAnswers answers_;
     QTimer clock_;
+    QTimer choicesTimer_;  // keepChoices()
     bool nightMode_ = false;
     bool messageIsError_ = false;
     bool updatingFields_ = false;

@@ -425,6 +425,7 @@ TEST_F(SkyWindowTest, ChoicesAreKeptAsTheyChangeNotOnlyAtClose)
     auto* minimum = window->findChild<QDoubleSpinBox*>(QStringLiteral("minimumAltitudeSpin"));
     ASSERT_NE(minimum, nullptr);
     minimum->setValue(25);
+    QCoreApplication::processEvents();
     // On disk, as the next start would find it after a kill: the window
     // never closed.
     QFile file(QSettings().fileName());
