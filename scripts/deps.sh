@@ -36,7 +36,7 @@ done
 # once by the build with casacore's own reader (cmake/De405.cmake).
 run_pkgs=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev tzdata
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libfontconfig-dev tzdata
     liberfa-dev
     libhowardhinnant-date-dev tzdata
     casacore-data-jpl-de405 python3-casacore

@@ -120,18 +120,23 @@ struct Frame {
     double sun[3] = {}, sunRadius = 0.0;
 };
 
+using FrameRing = std::vector<std::unique_ptr<Frame>>;
+
 struct Sky::State {
     Orientation orientation;
     std::shared_ptr<const Ephemeris> ephemeris;  // DE405, or null
     PreciseSettings settings;  // the model's: the orientation, and the last site's height and weather
     ObservedPlace place;       // for Observe
     ObservedPlace exactPlace;  // for the frames (each model keeps its last instant)
-    std::vector<Frame> ring = std::vector<Frame>(kMinFrameSlots);
+    // A slot's frame is made when the slot is first used: a night or two
+    // of the window touch a few of the 8,192 slots, a catalogue's years
+    // most of them.
+    FrameRing ring = FrameRing(kMinFrameSlots);
     // The same for the bodies with DE405 (its Earth where it covers the
     // instant), made for the first body; without DE405 the bodies share the
     // stars' (eraEpv00's Earth).
     std::optional<ObservedPlace> bodyPlace, bodyExactPlace;
-    std::vector<Frame> bodyRing;
+    FrameRing bodyRing;
     double lastUtcDay = std::numeric_limits<double>::quiet_NaN();
     bool lastUtcDayHasStep = false;
     WindowEvents window;  // reused for each window
@@ -170,7 +175,8 @@ struct Sky::State {
         bodySettings.ephemeris = ephemeris;
         bodyPlace.emplace(bodySettings);
         bodyExactPlace.emplace(bodySettings);
-        bodyRing.assign(ring.size(), Frame{});
+        bodyRing.clear();
+        bodyRing.resize(ring.size());
     }
 
     // Takes the site's height and weather; a change forgets the frames.
@@ -187,8 +193,9 @@ struct Sky::State {
         settings = next;
         place = ObservedPlace(settings);
         exactPlace = ObservedPlace(settings);
-        for (Frame& frame : ring)
-            frame.valid = false;
+        for (std::unique_ptr<Frame>& frame : ring)
+            if (frame)
+                frame->valid = false;
         if (bodyPlace)
             MakeBodyModel();
     }
@@ -213,8 +220,11 @@ Frame& Sky::State::FrameAt(const Days& days, const Site& site, int index, bool b
     const double key[4] = {days.date + index, days.clock, site.longitude, site.latitude};
     (void)PlaceFor(body);  // makes the bodies' model when it is first needed
     ObservedPlace& prepared = OwnBodyModel(body) ? *bodyExactPlace : exactPlace;
-    std::vector<Frame>& frames = OwnBodyModel(body) ? bodyRing : ring;
-    Frame& frame = frames[static_cast<std::size_t>(index + 1) % frames.size()];
+    FrameRing& frames = OwnBodyModel(body) ? bodyRing : ring;
+    std::unique_ptr<Frame>& slot = frames[static_cast<std::size_t>(index + 1) % frames.size()];
+    if (!slot)
+        slot = std::make_unique<Frame>();
+    Frame& frame = *slot;
     if (!frame.valid || !std::equal(std::begin(key), std::end(key), std::begin(frame.key))) {
         double utc1 = key[0], utc2 = key[1];
         double tt1 = 0.0, tt2 = 0.0;

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +35,17 @@ QColor bandColor(double sunAltitude, bool nightMode, bool dark)
     const QColor colors[] = {day, civil, nautical, astronomical, night};
     QColor c = colors[level];
     return dark ? c.darker(140) : c;
+}
+
+// An image for the night's layer: the widget's pixels at its pixel ratio,
+// and its logical resolution, so that text comes out as on the widget.
+QImage layerImage(const QSize& pixels, qreal ratio, int dpiX, int dpiY)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(qRound(dpiX / 0.0254));
+    image.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    return image;
 }
 
 }  // namespace
@@ -74,7 +86,7 @@ void NightChart::setData(ChartData data)
     if (data.startMs != data_.startMs || data.count != data_.count || data.stepSeconds != data_.stepSeconds ||
         data.minimumAltitude != data_.minimumAltitude || data.zone != data_.zone ||
         data.sunAltitudes != data_.sunAltitudes || !sameSeries()) {
-        layerValid_ = false;
+        invalidateLayer();
         paintedOnce_ = false;
     }
     data_ = std::move(data);
@@ -86,8 +98,14 @@ void NightChart::setData(ChartData data)
 void NightChart::setNightMode(bool on)
 {
     nightMode_ = on;
-    layerValid_ = false;
+    invalidateLayer();
     update();
+}
+
+void NightChart::invalidateLayer()
+{
+    layerValid_ = false;
+    ++layerGeneration_;
 }
 
 void NightChart::setCursorIndex(int index)
@@ -122,9 +140,9 @@ QString NightChart::cursorText() const
     return at.toString(QStringLiteral("HH:mm")) + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
-QRect NightChart::plotArea(const QRect& area) const
+QRect NightChart::plotArea(const QRect& area, const QFont& font)
 {
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font);
     const int left = metrics.horizontalAdvance(QStringLiteral("−30°")) + 8;
     const int bottom = metrics.height() + 6;
     return area.adjusted(left, metrics.height() / 2 + 2, -8, -bottom);
@@ -136,24 +154,35 @@ void NightChart::paintEvent(QPaintEvent*)
     // the list, the size or the colours; the line at the chosen instant and
     // the cursor with every step.  Once the same night is painted a second
     // time (a step, the cursor) it is kept as an image at the screen's
-    // pixel ratio; the first time it is drawn straight onto the window.
+    // pixel ratio; the first time it is drawn straight onto the window,
+    // but for the night the window is shown with, drawn ahead as an image
+    // (showEvent).
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     const QColor base = palette().color(QPalette::Base);
-    const bool layerFits =
-        layerValid_ && layer_.size() == pixels && layer_.devicePixelRatio() == ratio && layerBase_ == base;
+    const auto fits = [&](const QImage& image) { return image.size() == pixels && image.devicePixelRatio() == ratio; };
+    bool layerFits = layerValid_ && fits(layer_) && layerBase_ == base;
+    if (!layerFits && layerAhead_.valid()) {
+        // The layer drawn ahead (the window's first paint), when nothing
+        // changed since it was begun.
+        QImage ahead = layerAhead_.get();
+        if (layerAheadGeneration_ == layerGeneration_ && fits(ahead) && layerAheadBase_ == base) {
+            layer_ = std::move(ahead);
+            layerValid_ = layerFits = true;
+            layerBase_ = base;
+        }
+    }
     QPainter painter(this);
     if (!layerFits && !paintedOnce_) {
         paintedOnce_ = true;
-        renderLayer(painter, rect());
+        renderLayer(painter, rect(), data_, look());
         renderOverlay(painter, rect());
         return;
     }
     if (!layerFits) {
-        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer_.setDevicePixelRatio(ratio);
+        layer_ = layerImage(pixels, ratio, logicalDpiX(), logicalDpiY());
         QPainter layerPainter(&layer_);
-        renderLayer(layerPainter, rect());
+        renderLayer(layerPainter, rect(), data_, look());
         layerValid_ = true;
         layerBase_ = base;
     }
@@ -161,33 +190,78 @@ void NightChart::paintEvent(QPaintEvent*)
     renderOverlay(painter, rect());
 }
 
-void NightChart::renderLayer(QPainter& painter, const QRect& area) const
+void NightChart::showEvent(QShowEvent* event)
 {
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    const QColor background = nightMode_ ? Qt::black : palette().color(QPalette::Base);
-    const QColor ink = nightMode_ ? QColor(0xd0, 0x20, 0x20) : palette().color(QPalette::Text);
+    // The window's first paint draws every other control before the chart:
+    // the night's layer is drawn meanwhile on another thread.
+    if (!event->spontaneous() && !layerValid_ && !layerAhead_.valid())
+        renderLayerAhead();
+    QWidget::showEvent(event);
+}
+
+NightChart::Look NightChart::look() const
+{
+    Look look;
+    look.nightMode = nightMode_;
+    look.dark = palette().color(QPalette::Window).lightness() < 128;
+    look.background = nightMode_ ? QColor(Qt::black) : palette().color(QPalette::Base);
+    look.ink = nightMode_ ? QColor(0xd0, 0x20, 0x20) : palette().color(QPalette::Text);
+    look.font = font();
+    return look;
+}
+
+void NightChart::renderLayerAhead()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (data_.count < 2 || pixels.isEmpty())
+        return;
+    // The font and the zone made anew from their descriptions: a QFont or
+    // a QTimeZone shared with this thread would share its caches too.
+    Look look = this->look();
+    look.font = QFont();
+    look.font.fromString(font().toString());
+    ChartData data = data_;
+    data.zone = QTimeZone(data_.zone.id());
+    layerAheadGeneration_ = layerGeneration_;
+    layerAheadBase_ = palette().color(QPalette::Base);
+    layerAhead_ = std::async(std::launch::async, [pixels, ratio, dpiX = logicalDpiX(), dpiY = logicalDpiY(),
+                                                  area = rect(), data = std::move(data), look = std::move(look)] {
+        QImage image = layerImage(pixels, ratio, dpiX, dpiY);
+        QPainter painter(&image);
+        renderLayer(painter, area, data, look);
+        return image;
+    });
+}
+
+void NightChart::renderLayer(QPainter& painter, const QRect& area, const ChartData& data, const Look& look)
+{
+    const bool dark = look.dark;
+    const bool nightMode = look.nightMode;
+    const QColor& background = look.background;
+    const QColor& ink = look.ink;
     painter.save();
     painter.fillRect(area, background);
-    painter.setFont(font());
-    const QRect plot = plotArea(area);
-    if (data_.count < 2 || plot.width() < 10 || plot.height() < 10) {
+    painter.setFont(look.font);
+    const QRect plot = plotArea(area, look.font);
+    if (data.count < 2 || plot.width() < 10 || plot.height() < 10) {
         painter.restore();
         return;
     }
     const qreal ratio = painter.device() != nullptr ? std::max<qreal>(1.0, painter.device()->devicePixelRatioF()) : 1.0;
-    const double span = double(data_.count - 1);
+    const double span = double(data.count - 1);
     const auto xOf = [&](double index) { return plot.left() + index / span * plot.width(); };
     const auto yOf = [&](double altitude) {
         return plot.bottom() - (std::clamp(altitude, kBottom - 5, kTop) - kBottom) / (kTop - kBottom) * plot.height();
     };
 
     // The Sun's bands, joined where the colour stays.
-    for (int k = 0; k + 1 < data_.count;) {
-        const double mid = 0.5 * (data_.sunAltitudes[std::size_t(k)] + data_.sunAltitudes[std::size_t(k + 1)]);
-        const QColor color = bandColor(mid, nightMode_, dark);
+    for (int k = 0; k + 1 < data.count;) {
+        const double mid = 0.5 * (data.sunAltitudes[std::size_t(k)] + data.sunAltitudes[std::size_t(k + 1)]);
+        const QColor color = bandColor(mid, nightMode, dark);
         int last = k + 1;
-        while (last + 1 < data_.count &&
-               bandColor(0.5 * (data_.sunAltitudes[std::size_t(last)] + data_.sunAltitudes[std::size_t(last + 1)]), nightMode_, dark) == color)
+        while (last + 1 < data.count &&
+               bandColor(0.5 * (data.sunAltitudes[std::size_t(last)] + data.sunAltitudes[std::size_t(last + 1)]), nightMode, dark) == color)
             ++last;
         painter.fillRect(QRectF(QPointF(xOf(k), plot.top()), QPointF(xOf(last), plot.bottom())), color);
         k = last;
@@ -195,7 +269,7 @@ void NightChart::renderLayer(QPainter& painter, const QRect& area) const
 
     // The grid: every 30 degrees, every two hours, the hours along the foot.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QColor gridColor = nightMode_ ? QColor(0x60, 0x00, 0x00) : QColor(255, 255, 255, 70);
+    QColor gridColor = nightMode ? QColor(0x60, 0x00, 0x00) : QColor(255, 255, 255, 70);
     painter.setPen(QPen(gridColor, 0));
     for (double a = kBottom; a <= kTop; a += 30.0) {
         painter.drawLine(QPointF(plot.left(), yOf(a)), QPointF(plot.right(), yOf(a)));
@@ -205,14 +279,14 @@ void NightChart::renderLayer(QPainter& painter, const QRect& area) const
                          QString::number(int(a)).replace(u'-', QChar(0x2212)) + u'°');
         painter.setPen(QPen(gridColor, 0));
     }
-    const QDateTime first = QDateTime::fromMSecsSinceEpoch(data_.startMs, data_.zone);
-    const qint64 endMs = data_.startMs + qint64(data_.count - 1) * data_.stepSeconds * 1000;
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(data.startMs, data.zone);
+    const qint64 endMs = data.startMs + qint64(data.count - 1) * data.stepSeconds * 1000;
     QDateTime hour = first;
     hour.setTime(QTime(first.time().hour(), 0));
     for (; hour.toMSecsSinceEpoch() <= endMs; hour = hour.addSecs(3600)) {
-        if (hour.toMSecsSinceEpoch() < data_.startMs)
+        if (hour.toMSecsSinceEpoch() < data.startMs)
             continue;
-        const double x = xOf(double(hour.toMSecsSinceEpoch() - data_.startMs) / 1000.0 / data_.stepSeconds);
+        const double x = xOf(double(hour.toMSecsSinceEpoch() - data.startMs) / 1000.0 / data.stepSeconds);
         if (hour.time().hour() % 2 != 0)
             continue;
         painter.setPen(QPen(gridColor, 0));
@@ -226,25 +300,25 @@ void NightChart::renderLayer(QPainter& painter, const QRect& area) const
     painter.setPen(QPen(ink, 1.5));
     painter.drawLine(QPointF(plot.left(), yOf(0)), QPointF(plot.right(), yOf(0)));
     painter.setPen(QPen(ink, 1, Qt::DashLine));
-    painter.drawLine(QPointF(plot.left(), yOf(data_.minimumAltitude)),
-                     QPointF(plot.right(), yOf(data_.minimumAltitude)));
+    painter.drawLine(QPointF(plot.left(), yOf(data.minimumAltitude)),
+                     QPointF(plot.right(), yOf(data.minimumAltitude)));
 
     // The objects.
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setClipRect(plot);
-    for (std::size_t j = 0; j < data_.series.size(); ++j) {
-        const ChartSeries& s = data_.series[j];
-        if (int(s.altitudes.size()) < data_.count)
+    for (std::size_t j = 0; j < data.series.size(); ++j) {
+        const ChartSeries& s = data.series[j];
+        if (int(s.altitudes.size()) < data.count)
             continue;
         QPolygonF line;
-        line.reserve(data_.count);
+        line.reserve(data.count);
         int top = 0;
-        for (int k = 0; k < data_.count; ++k) {
+        for (int k = 0; k < data.count; ++k) {
             line << QPointF(xOf(k), yOf(s.altitudes[std::size_t(k)]));
             if (s.altitudes[std::size_t(k)] > s.altitudes[std::size_t(top)])
                 top = k;
         }
-        const QColor color = SeriesColor(int(j), nightMode_);
+        const QColor color = SeriesColor(int(j), nightMode);
         // Hairlines a device pixel apart: a line two pixels thick at scale
         // 1 and crisp at 2, drawn by the painter's fast path for thin
         // lines (a wide pen's outline costs five times as much).
@@ -322,7 +396,7 @@ void NightChart::renderOverlay(QPainter& painter, const QRect& area) const
 
 void NightChart::render(QPainter& painter, const QRect& area) const
 {
-    renderLayer(painter, area);
+    renderLayer(painter, area, data_, look());
     renderOverlay(painter, area);
 }
 
@@ -339,7 +413,7 @@ void NightChart::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
         event->type() == QEvent::StyleChange)
-        layerValid_ = false;
+        invalidateLayer();
     QWidget::changeEvent(event);
 }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QTimeZone>
 #include <QWidget>
+#include <future>
 #include <vector>
 
 class QPainter;
@@ -58,6 +60,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,15 +68,33 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QRect plotArea(const QRect& area) const;
+    // What the night's layer is drawn with: the widget's colours and font
+    // as values, so that another thread can draw it.
+    struct Look {
+        bool nightMode = false;
+        bool dark = false;  // the desktop's style is dark
+        QColor background, ink;
+        QFont font;
+    };
+    Look look() const;
+    static QRect plotArea(const QRect& area, const QFont& font);
+    QRect plotArea(const QRect& area) const { return plotArea(area, font()); }
     // What changes with the night (bands, grid, curves), and what changes
     // with each step (the line at the chosen instant, the cursor).
-    void renderLayer(QPainter& painter, const QRect& area) const;
+    static void renderLayer(QPainter& painter, const QRect& area, const ChartData& data, const Look& look);
     void renderOverlay(QPainter& painter, const QRect& area) const;
+    // Starts drawing the night's layer on another thread, for the next
+    // paint to take when it still fits.
+    void renderLayerAhead();
     QImage layer_;
     bool layerValid_ = false;
     bool paintedOnce_ = false;  // the night drawn once without the image
     QColor layerBase_;
+    void invalidateLayer();
+    int layerGeneration_ = 0;  // counts the changes that redraw the layer
+    std::future<QImage> layerAhead_;
+    int layerAheadGeneration_ = -1;
+    QColor layerAheadBase_;
     ChartData data_;
     bool nightMode_ = false;
     int cursor_ = -1;

@@ -212,7 +212,7 @@ void showResult(QLabel* label, const QString& text)
 }  // namespace
 
 SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
-    : QMainWindow(parent), cities_(ReadZoneCities(zoneTable))
+    : QMainWindow(parent), zoneTable_(zoneTable)
 {
     setObjectName(QStringLiteral("skyWindow"));
     // The night the window opens on is computed on another thread while
@@ -235,6 +235,9 @@ SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
     loadSettings();
     firstNight.wait();
     connect(&clock_, &QTimer::timeout, this, &SkyWindow::tick);
+    choicesTimer_.setSingleShot(true);
+    choicesTimer_.setInterval(0);
+    connect(&choicesTimer_, &QTimer::timeout, this, &SkyWindow::saveSettings);
     clock_.start(10000);
     ready_ = true;
     refresh();
@@ -244,6 +247,13 @@ SkyWindow::SkyWindow(const QString& zoneTable, QWidget* parent)
 }
 
 SkyWindow::~SkyWindow() = default;
+
+const std::vector<City>& SkyWindow::cities() const
+{
+    if (!cities_)
+        cities_ = ReadZoneCities(zoneTable_);
+    return *cities_;
+}
 
 void SkyWindow::buildControls()
 {
@@ -668,7 +678,7 @@ SiteChoice SkyWindow::storedSite(const QSettings& settings) const
     // The city of the system's own zone, or Greenwich.
     const QString systemZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     SiteChoice site{QStringLiteral("Greenwich"), QStringLiteral("UTC"), {51.4769, -0.0005, 46}};
-    for (const City& city : cities_)
+    for (const City& city : cities())
         if (city.zoneId == systemZone)
             site = {city.name, city.zoneId, {city.latitude, city.longitude, 0.0}};
     return site;
@@ -801,7 +811,7 @@ bool SkyWindow::eventFilter(QObject* watched, QEvent* event)
 void SkyWindow::showCityOffers(const QString& typed)
 {
     cityOffers_->clear();
-    for (const City* city : MatchCities(cities_, typed)) {
+    for (const City* city : MatchCities(cities(), typed)) {
         auto* item = new QListWidgetItem(CityLabel(*city) + (city->comment.isEmpty() ? QString() : QStringLiteral(", ") + city->comment),
                                          cityOffers_);
         item->setData(Qt::UserRole, city->zoneId);
@@ -814,7 +824,7 @@ void SkyWindow::showCityOffers(const QString& typed)
     const QString name = typed.trimmed();
     const City* only = nullptr;
     int same = 0;
-    for (const City& city : cities_)
+    for (const City& city : cities())
         if (city.name.compare(name, Qt::CaseInsensitive) == 0) {
             only = &city;
             ++same;
@@ -831,7 +841,7 @@ void SkyWindow::pickCityOffer(int row)
         return;
     }
     const QString zoneId = cityOffers_->item(row)->data(Qt::UserRole).toString();
-    for (const City& city : cities_)
+    for (const City& city : cities())
         if (city.zoneId == zoneId) {
             chooseCity(city);
             break;
@@ -965,9 +975,11 @@ void SkyWindow::setObjects(std::vector<SkyObject> objects)
 void SkyWindow::keepChoices()
 {
     // Kept as they change, not only when the window closes: a session that
-    // ends by a signal, or a crash, loses none of them.
+    // ends by a signal, or a crash, loses none of them.  Written once the
+    // change is drawn (the next turn of the event loop), once for all the
+    // changes of that turn.
     if (ready_)
-        saveSettings();
+        choicesTimer_.start();
 }
 
 void SkyWindow::showMessage(const QString& text, bool error)

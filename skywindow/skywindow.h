@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QTimeZone>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 #include "skywindow/cities.h"
@@ -98,7 +99,11 @@ private:
     void tick();
     double darkness() const;
 
-    std::vector<City> cities_;
+    // The zone table's cities, read when the site is first typed (or no
+    // site is kept): none of them is needed for the window's first frame.
+    const std::vector<City>& cities() const;
+    QString zoneTable_;
+    mutable std::optional<std::vector<City>> cities_;
     SiteChoice site_;
     QTimeZone zone_;
     QDateTime instant_;
@@ -107,6 +112,7 @@ private:
     NightModel model_;
     NightAnswers answers_;
     QTimer clock_;
+    QTimer choicesTimer_;  // keepChoices()
     bool nightMode_ = false;
     bool messageIsError_ = false;
     bool updatingFields_ = false;

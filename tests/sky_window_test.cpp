@@ -363,6 +363,37 @@ TEST_F(SkyWindowTest, ObservingListAndChartFiles)
     EXPECT_FALSE(window->saveChart(folder.filePath(QStringLiteral("no/such/folder/night.png")), error));
 }
 
+TEST_F(SkyWindowTest, TheChartsFirstFrameIsTheNightItShows)
+{
+    // Once the window is shown the chart's night is drawn on another thread
+    // for its first frame: that frame is the night the chart holds when it
+    // is painted, as the chart draws it anew (a few pixels of text apart
+    // at most, where it is drawn straight onto the window).
+    const auto differing = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return 1.0;
+        const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+        qint64 count = 0;
+        for (int row = 0; row < x.height(); ++row)
+            for (int column = 0; column < x.width(); ++column)
+                count += x.pixel(column, row) != y.pixel(column, row);
+        return double(count) / double(x.width() * x.height());
+    };
+    const auto drawnAnew = [this] {
+        window->setNightMode(false);  // the chart's night drawn again
+        return window->chart()->grab().toImage();
+    };
+    const QImage first = window->chart()->grab().toImage();
+    EXPECT_EQ(differing(first, drawnAnew()), 0.0);
+    // The list and the night changed between showing and painting.
+    window = std::make_unique<SkyWindow>();
+    window->show();
+    ASSERT_TRUE(window->addObjectText(QStringLiteral("Vega")));
+    window->setInstant(QDateTime(QDate(2027, 1, 15), QTime(22, 0), QTimeZone::utc()));
+    const QImage changed = window->chart()->grab().toImage();
+    EXPECT_LT(differing(changed, drawnAnew()), 0.005);
+}
+
 TEST_F(SkyWindowTest, NightModeAndSiteAreKeptBetweenRuns)
 {
     PickBerlin();
@@ -394,6 +425,7 @@ TEST_F(SkyWindowTest, ChoicesAreKeptAsTheyChangeNotOnlyAtClose)
     auto* minimum = window->findChild<QDoubleSpinBox*>(QStringLiteral("minimumAltitudeSpin"));
     ASSERT_NE(minimum, nullptr);
     minimum->setValue(25);
+    QCoreApplication::processEvents();
     // On disk, as the next start would find it after a kill: the window
     // never closed.
     QFile file(QSettings().fileName());
