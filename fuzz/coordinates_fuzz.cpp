@@ -23,29 +23,15 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_text.h"
 #include "skywindow/catalogue.h"
 #include "skywindow/coordinates.h"
 
 namespace {
 
 using namespace tavik;
-
-std::string Shown(std::string_view text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 32 && u < 127 && c != '\\') {
-            shown += c;
-        } else {
-            static const char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += hex[u >> 4];
-            shown += hex[u & 15];
-        }
-    }
-    return shown;
-}
+using fuzz::IsUtf8;
+using fuzz::Shown;
 
 [[noreturn]] void Finding(const char* what, std::string_view text, std::string_view detail = {})
 {
@@ -58,45 +44,6 @@ std::string Shown(std::string_view text)
 {
     const QByteArray utf8 = detail.toUtf8();
     Finding(what, text, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-}
-
-bool IsUtf8(std::string_view text)
-{
-    std::size_t k = 0;
-    while (k < text.size()) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        std::size_t length;
-        unsigned low = 0x80, high = 0xBF;
-        if (b < 0x80) {
-            ++k;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0;
-            if (b == 0xED)
-                high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90;
-            if (b == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (k + length > text.size())
-            return false;
-        for (std::size_t j = 1; j < length; ++j) {
-            const auto c = static_cast<unsigned char>(text[k + j]);
-            if (j == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
-                return false;
-        }
-        k += length;
-    }
-    return true;
 }
 
 void CheckPlace(double hours, double degrees, const char* what, std::string_view text)

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "calc/exceptions.h"
+#include "fuzz/fuzz_text.h"
 #include "calc/numtext.h"
 
 namespace {
@@ -23,18 +24,7 @@ using tavik::ext;
 
 [[noreturn]] void Finding(const char* what, std::string_view text, tavik::NumberFormat format)
 {
-    std::string shown;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 32 && u < 127 && c != '\\') {
-            shown += c;
-        } else {
-            static const char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += hex[u >> 4];
-            shown += hex[u & 15];
-        }
-    }
+    const std::string shown = tavik::fuzz::Shown(text);
     std::fprintf(stderr, "FINDING: %s, separator '%c', text \"%s\"\n", what, format.decimalSeparator,
                  shown.c_str());
     std::abort();
