@@ -109,12 +109,16 @@ RowInstant ReadRowInstant(const RowNumbers& n, NumberFormat format, const RowRul
     DateToJulianDay(n[Field::Year], n[Field::Month], n[Field::Day], format, row.jd0, row.dayFraction);
     row.seconds = row.dayFraction * ERFA_DAYSEC + n[Field::ClockHours] * 3600.0 + n[Field::ClockMinutes] * 60.0;
     // Minutes near the double range overflow in seconds before they do in
-    // the UTC's days: the same overflow with a zone field or with --tz.
-    Finite(row.seconds);
+    // the UTC's days: the same overflow with a zone field or with --tz
+    // (whose zone needs the seconds; a zone field or a latitude that is
+    // none is said first).
     row.zone = n[Field::TimeZone];
-    if (rules.zone != nullptr)
+    if (rules.zone != nullptr) {
+        Finite(row.seconds);
         row.zone = ZoneHoursAt(rules, row.jd0, row.seconds);
+    }
     CheckSite(row.zone, n[Field::Latitude], format);
+    Finite(row.seconds);
     row.utc2 = row.dayFraction + (n[Field::ClockHours] + n[Field::ClockMinutes] / 60.0 - row.zone) / 24.0;
     row.elong = n[Field::Longitude] * ERFA_DD2R;
     row.phi = n[Field::Latitude] * ERFA_DD2R;
